@@ -1,0 +1,48 @@
+// kalimo-tool: headless work on albums, templates, settings and shows, for scripts and authors.
+#include "ToolCommand.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace kalimo::tool {
+namespace {
+struct Entry {
+    const char* usage;
+    CommandFn fn;
+};
+std::multimap<std::string, Entry>& registry() {
+    static std::multimap<std::string, Entry> commands;
+    return commands;
+}
+void printUsage(FILE* out) {
+    std::fprintf(out, "usage: kalimo-tool COMMAND ...\n");
+    for (const auto& [group, entry] : registry()) std::fprintf(out, "  kalimo-tool %s\n", entry.usage);
+}
+}  // namespace
+
+CommandRegistration::CommandRegistration(const char* group, const char* usage, CommandFn fn) {
+    registry().emplace(group, Entry{usage, fn});
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "kalimo-tool: %s\n", message.c_str());
+    return 2;
+}
+}  // namespace kalimo::tool
+
+int main(int argc, char** argv) {
+    using namespace kalimo::tool;
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        printUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    auto it = registry().find(argv[1]);
+    if (it == registry().end()) {
+        std::fprintf(stderr, "kalimo-tool: unknown command '%s'\n", argv[1]);
+        printUsage(stderr);
+        return 2;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return it->second.fn(args);
+}

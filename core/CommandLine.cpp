@@ -1,0 +1,32 @@
+#include "core/CommandLine.h"
+
+namespace kalimo {
+
+std::string commandField(std::string_view text, int n, std::string_view decodeSet) {
+    if (n < 1) return {};
+    std::string rest(text);
+    for (int i = 0; i < 27; ++i) rest += ",0";
+    std::string result = rest;  // what is left when the fields run out
+    std::size_t start = 0;
+    for (int step = 1; step <= n; ++step) {
+        std::size_t comma = rest.find(',', start);
+        if (comma == std::string::npos) {
+            result = rest.substr(start);
+            break;
+        }
+        if (step == n) {
+            result = rest.substr(start, comma - start);
+            break;
+        }
+        start = comma + 1;
+    }
+    std::size_t lead = result.find_first_not_of(" \t\r\n");
+    result.erase(0, lead == std::string::npos ? result.size() : lead);
+    for (char& c : result) {
+        if (decodeSet.find(c) != std::string_view::npos) c = ',';
+        else if (c == '\t') c = ' ';
+    }
+    return result;
+}
+
+}  // namespace kalimo

@@ -1,0 +1,16 @@
+#pragma once
+// Text inside the program is UTF-8; text inside files (INI files, scene scripts, crop tables,
+// playlists, captions) is GB18030, a superset of GBK. Convert only at the file boundary.
+
+#include <string>
+#include <string_view>
+
+namespace kalimo {
+
+// GB18030 bytes to UTF-8. Undecodable bytes become U+FFFD; never fails.
+std::string gbToUtf8(std::string_view gb);
+
+// UTF-8 to GB18030 (which covers all of Unicode). Invalid UTF-8 bytes become '?'.
+std::string utf8ToGb(std::string_view utf8);
+
+}  // namespace kalimo
