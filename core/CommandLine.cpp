@@ -20,7 +20,8 @@ std::string commandField(std::string_view text, int n, std::string_view decodeSe
         }
         start = comma + 1;
     }
-    std::size_t lead = result.find_first_not_of(" \t\r\n");
+    // Only blanks: a caption field may begin with a line break ("##" is turned into CR LF first).
+    std::size_t lead = result.find_first_not_of(" \t");
     result.erase(0, lead == std::string::npos ? result.size() : lead);
     for (char& c : result) {
         if (decodeSet.find(c) != std::string_view::npos) c = ',';

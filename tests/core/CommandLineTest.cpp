@@ -20,6 +20,7 @@ TEST(CommandFieldTest, Fields) {
         {"a, \t b", 2, "", "b"},                                     // leading blanks dropped
         {"a,x*y.z", 2, "*", "x,y.z"},                               // decode set turns into commas
         {"a,x\ty", 2, "", "x y"},                                    // tabs become blanks
+        {"a, \r\nb", 2, "", "\r\nb"},                               // a line break is no blank
         {"a,b", 0, "", ""},
         {"a,b", 40, "", "0"},                                        // past the padding
     };
