@@ -1,0 +1,151 @@
+// kalimo-tool template pack -> album make -> album info / album extract, end to end.
+#include "core/TextCodec.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kalimo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ByteVec = std::vector<unsigned char>;
+
+ByteVec picture(std::initializer_list<unsigned char> magic, const std::string& label) {
+    ByteVec b(magic);
+    for (unsigned char c : label) b.push_back(c);
+    for (int i = 0; i < 300; ++i) b.push_back(static_cast<unsigned char>(i * 31 + label.size()));
+    return b;
+}
+ByteVec jpeg(const std::string& label) { return picture({0xFF, 0xD8, 0xFF, 0xE0}, label); }
+ByteVec bmp(const std::string& label) { return picture({'B', 'M'}, label); }
+ByteVec gif(const std::string& label) { return picture({'G', 'I', 'F', '8', '9', 'a'}, label); }
+
+RunResult tool(const std::vector<std::string>& args) { return runProgram(KALIMO_TOOL_BIN, args); }
+
+struct Fixture {
+    TempDir temp;
+    fs::path templateDir = temp / "tpl";
+    fs::path photoDir = temp / "photos";
+    fs::path templateFile = temp / "Love.ef_";
+    fs::path albumFile = temp / "Love.sc_";
+    fs::path music = temp / "song.mp3";
+    std::string script = utf8ToGb("[CONFIG]\r\nBG_COUNT=2\r\nANIMATION_COUNT=1\r\nFRAME_COUNT=1\r\n; 春天\r\n");
+    std::string cropTable = "[PHOTO]\r\nCOUNT=2\r\n1_FILE=T__a\r\n1_SCALE=0\r\n1_SRC=212,84,600,600\r\n"
+                            "2_FILE=T__b\r\n2_SCALE=1\r\n2_SRC=38,100,500,500\r\n";
+
+    Fixture() {
+        fs::create_directories(templateDir);
+        fs::create_directories(photoDir);
+        writeText(templateDir / "ScreenSave.ini", script);
+        writeBytes(templateDir / "bg_1.jpg", jpeg("bg1"));
+        writeBytes(templateDir / "BG_2.JPG", jpeg("bg2"));
+        writeBytes(templateDir / "anim_1.gif", gif("anim1"));
+        writeBytes(templateDir / "frame_1.bmp", bmp("frame1"));
+        writeText(templateDir / "notes.txt", "not packed");
+        writeText(photoDir / "Photo.ini", cropTable);
+        writeBytes(photoDir / "T__a.jpg", jpeg("photo a"));
+        writeBytes(photoDir / "T__b.jpg", jpeg("photo b"));
+        writeBytes(music, picture({'I', 'D', '3'}, "song"));
+    }
+};
+
+TEST(AlbumToolTest, PackMakeInfoExtractRoundTrip) {
+    Fixture f;
+    auto packed = tool({"template", "pack", f.templateDir.string(), f.templateFile.string()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_NE(packed.out.find("2 backgrounds, 1 animations, 1 frames"), std::string::npos) << packed.out;
+
+    auto templateInfo = tool({"album", "info", f.templateFile.string()});
+    ASSERT_EQ(templateInfo.status, 0) << templateInfo.err;
+    EXPECT_NE(templateInfo.out.find("valid template"), std::string::npos);
+
+    auto made = tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(),
+                      "--music", f.music.string(), "--out", f.albumFile.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("相册制作成功"), std::string::npos);
+
+    auto info = tool({"album", "info", f.albumFile.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("valid album"), std::string::npos);
+    EXPECT_NE(info.out.find("crop table"), std::string::npos);
+
+    const fs::path out = f.temp / "out";
+    auto extracted = tool({"album", "extract", f.albumFile.string(), out.string()});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(readText(out / "ScreenSave.ini"), f.script);
+    EXPECT_EQ(readText(out / "Photo.ini"), f.cropTable);
+    EXPECT_EQ(readBytes(out / "bg_1.jpg"), jpeg("bg1"));
+    EXPECT_EQ(readBytes(out / "bg_2.jpg"), jpeg("bg2"));
+    EXPECT_EQ(readBytes(out / "anim_1.gif"), gif("anim1"));
+    EXPECT_EQ(readBytes(out / "frame_1.bmp"), bmp("frame1"));
+    EXPECT_EQ(readBytes(out / "photo_1.jpg"), jpeg("photo a"));
+    EXPECT_EQ(readBytes(out / "photo_2.jpg"), jpeg("photo b"));
+    EXPECT_EQ(readBytes(out / "music.mp3"), readBytes(f.music));
+
+    // The extracted template pieces pack into the same template again.
+    fs::remove(out / "Photo.ini");
+    auto repacked = tool({"template", "pack", out.string(), (f.temp / "again.ef_").string()});
+    ASSERT_EQ(repacked.status, 0) << repacked.err;
+    EXPECT_EQ(readBytes(f.temp / "again.ef_"), readBytes(f.templateFile));
+}
+
+TEST(AlbumToolTest, CaptionsGoIntoTheStoredCropTable) {
+    Fixture f;
+    ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+    writeText(f.temp / "captions.ini", utf8ToGb("[CONTENTS]\r\nCONTENTS_1=\r\nCONTENTS_2=宋体,30,400,0,0,0,0,10,255,你好\r\n"));
+    auto made = tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(),
+                      "--captions", (f.temp / "captions.ini").string(), "--out", f.albumFile.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(tool({"album", "extract", f.albumFile.string(), (f.temp / "x").string()}).status, 0);
+    const std::string table = gbToUtf8(readText(f.temp / "x" / "Photo.ini"));
+    EXPECT_NE(table.find("CONTENTS_1=宋体,30,400,0,0,0,0,10,255,你好"), std::string::npos) << table;
+    EXPECT_EQ(table.find("CONTENTS_2"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.temp / "x" / "music.mp3"));
+}
+
+TEST(AlbumToolTest, BadInputsFailWithOneLineReasons) {
+    Fixture f;
+    ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+    ASSERT_EQ(tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(), "--out",
+                    f.albumFile.string()})
+                  .status,
+              0);
+
+    auto damaged = readBytes(f.albumFile);
+    damaged[2000] ^= 0xFF;  // inside the template directory
+    writeBytes(f.temp / "damaged.sc_", damaged);
+    auto info = tool({"album", "info", (f.temp / "damaged.sc_").string()});
+    EXPECT_NE(info.status, 0);
+    EXPECT_NE(info.err.find("template directory check value does not match"), std::string::npos) << info.err;
+    EXPECT_EQ(std::count(info.err.begin(), info.err.end(), '\n'), 1);
+    EXPECT_NE(tool({"album", "extract", (f.temp / "damaged.sc_").string(), (f.temp / "d").string()}).status, 0);
+    EXPECT_FALSE(fs::exists(f.temp / "d"));
+
+    auto truncated = readBytes(f.albumFile);
+    truncated.resize(truncated.size() - 1);
+    writeBytes(f.temp / "short.sc_", truncated);
+    EXPECT_NE(tool({"album", "info", (f.temp / "short.sc_").string()}).status, 0);
+
+    // A damaged template is refused with the album maker's message; nothing is written.
+    writeBytes(f.temp / "bad.ef_", damaged);
+    auto made = tool({"album", "make", "--template", (f.temp / "bad.ef_").string(), "--photos", f.photoDir.string(),
+                      "--out", (f.temp / "new.sc_").string()});
+    EXPECT_NE(made.status, 0);
+    EXPECT_NE(made.err.find("相册模板格式错误, 操作失败!"), std::string::npos) << made.err;
+    EXPECT_FALSE(fs::exists(f.temp / "new.sc_"));
+
+    // A gap in the numbering is an error, not a silently shorter template.
+    writeBytes(f.templateDir / "frame_3.bmp", bmp("frame3"));
+    auto gap = tool({"template", "pack", f.templateDir.string(), (f.temp / "gap.ef_").string()});
+    EXPECT_NE(gap.status, 0);
+    EXPECT_NE(gap.err.find("missing frame_2"), std::string::npos) << gap.err;
+    EXPECT_FALSE(fs::exists(f.temp / "gap.ef_"));
+}
+
+}  // namespace
+}  // namespace kalimo::test
