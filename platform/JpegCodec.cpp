@@ -1,0 +1,221 @@
+#include "platform/JpegCodec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace kalimo::jpeg {
+
+namespace {
+
+// A progressive file can ask for thousands of scans over the same data; this bounds the work.
+constexpr int kMaxScans = 500;
+constexpr long kMaxLibraryMemory = 1024L * 1024 * 1024;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings about the data itself mean a damaged picture (grey blocks, a cut-off bottom): refuse it.
+// Warnings about metadata are harmless.
+void emitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;  // trace messages
+    switch (cinfo->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_ICC:
+        cinfo->err->num_warnings++;
+        return;
+    default:
+        errorExit(cinfo);
+    }
+}
+
+void outputMessage(j_common_ptr) {}  // never print to stderr
+
+void progress(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "too many progressive scans");
+        std::longjmp(err->jump, 1);
+    }
+}
+
+void setError(std::string* error, const char* text) {
+    if (error) *error = text;
+}
+
+void installErrors(ErrorManager& err) {
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.emit_message = emitMessage;
+    err.pub.output_message = outputMessage;
+    err.message[0] = 0;
+}
+
+// Everything between setjmp and the possible longjmp uses only trivially destructible locals; the
+// buffers live in the caller's frame.
+bool decodeInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mgr& prog, const std::uint8_t* data,
+                 std::size_t size, DecodedImage& out, const DecodeOptions& options, std::vector<std::uint8_t>& row,
+                 std::string* error) {
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(cinfo);
+        if (error) *error = std::string("JPEG error: ") + err.message;
+        return false;
+    }
+    cinfo->err = &err.pub;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
+    prog.progress_monitor = progress;
+    cinfo->progress = &prog;
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(cinfo, TRUE);
+    const long long w = cinfo->image_width, h = cinfo->image_height;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG picture too large");
+        return false;
+    }
+    out.width = int(w);
+    out.height = int(h);
+    if (options.maxWidth <= 0 && options.maxHeight <= 0) {  // only the size was wanted
+        jpeg_destroy_decompress(cinfo);
+        return true;
+    }
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo->dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(cinfo);
+    const int outW = int(cinfo->output_width), comps = cinfo->output_components;
+    if (comps != 3 && comps != 4) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG colour layout not supported");
+        return false;
+    }
+    const int keepW = std::clamp(options.maxWidth, 0, outW);
+    const int keepH = std::clamp(options.maxHeight, 0, int(cinfo->output_height));
+    out.keptWidth = keepW;
+    out.keptHeight = keepH;
+    out.rgb.assign(std::size_t(keepW) * 3 * std::size_t(keepH), 0);
+    row.resize(std::size_t(outW) * std::size_t(comps));
+    while (int(cinfo->output_scanline) < keepH) {
+        JSAMPROW rows[1] = {row.data()};
+        const int y = int(cinfo->output_scanline);
+        if (jpeg_read_scanlines(cinfo, rows, 1) != 1) break;
+        std::uint8_t* dst = out.rgb.data() + std::size_t(y) * std::size_t(keepW) * 3;
+        if (comps == 3) {
+            std::memcpy(dst, row.data(), std::size_t(keepW) * 3);
+        } else {
+            // Adobe writes CMYK inverted: the stored values are already 255 - ink.
+            for (int x = 0; x < keepW; ++x) {
+                const unsigned k = row[std::size_t(x) * 4 + 3];
+                for (int c = 0; c < 3; ++c) dst[x * 3 + c] = std::uint8_t(row[std::size_t(x) * 4 + std::size_t(c)] * k / 255);
+            }
+        }
+    }
+    if (int(cinfo->output_scanline) < keepH) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG data ends early");
+        return false;
+    }
+    // The rows below the kept part are not needed; abort rather than decode them.
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+bool encodeInner(j_compress_ptr cinfo, ErrorManager& err, const std::uint8_t* pixels, int width, int height,
+                 std::ptrdiff_t rowStride, PixelOrder order, int quality, unsigned char** buffer,
+                 unsigned long* length, std::string* error) {
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(cinfo);
+        if (error) *error = std::string("JPEG error: ") + err.message;
+        return false;
+    }
+    cinfo->err = &err.pub;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, buffer, length);
+    cinfo->image_width = JDIMENSION(width);
+    cinfo->image_height = JDIMENSION(height);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = order == PixelOrder::Bgr ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(pixels + std::ptrdiff_t(cinfo->next_scanline) * rowStride)};
+        jpeg_write_scanlines(cinfo, rows, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool decode(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* error,
+            const DecodeOptions& options) {
+    out = DecodedImage{};
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager err;
+    installErrors(err);
+    jpeg_progress_mgr prog;
+    std::memset(&prog, 0, sizeof prog);
+    std::vector<std::uint8_t> row;
+    const bool ok = decodeInner(&cinfo, err, prog, data, size, out, options, row, error);
+    if (!ok) out = DecodedImage{};
+    return ok;
+}
+
+bool readSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    DecodedImage img;
+    DecodeOptions opts;
+    opts.maxWidth = 0;
+    opts.maxHeight = 0;
+    if (!decode(data, size, img, nullptr, opts)) return false;
+    width = img.width;
+    height = img.height;
+    return true;
+}
+
+bool encode(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride, PixelOrder order,
+            int quality, std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
+    if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500) {
+        setError(error, "nothing to encode");
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager err;
+    installErrors(err);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const bool ok = encodeInner(&cinfo, err, pixels, width, height, rowStride, order, quality, &buffer, &length, error);
+    if (ok && buffer) out.assign(buffer, buffer + length);
+    std::free(buffer);
+    return ok && !out.empty();
+}
+
+}  // namespace kalimo::jpeg

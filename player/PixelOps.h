@@ -1,0 +1,66 @@
+#pragma once
+// Raw 16-bit 5-6-5 pixel operations on rectangles that the caller has already checked against the
+// surfaces. Two versions of each: the fast one (picked once per call from the CPU's features) and a
+// plain reference that the tests hold the fast one to, pixel for pixel.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kalimo::pixelops {
+
+// One operation's arguments. `src` and `dst` point at the top-left pixel of their rectangles;
+// pitches are in bytes. For unscaled operations only dstWidth/dstHeight are used.
+struct BlitInfo {
+    const std::uint8_t* src = nullptr;
+    std::ptrdiff_t srcPitch = 0;
+    int srcWidth = 0;
+    int srcHeight = 0;
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t dstPitch = 0;
+    int dstWidth = 0;
+    int dstHeight = 0;
+    std::uint16_t key = 0;     // source pixels equal to it are skipped by the keyed operations
+    std::uint16_t value = 0;   // fill value
+    int alpha = 255;           // 0..255, blend only
+};
+
+// Source column (or row) of destination column i when `srcLen` pixels are scaled to `dstLen`:
+// nearest neighbour, sampled at the pixel centre.
+inline int nearestIndex(int i, int srcLen, int dstLen) {
+    return int((std::int64_t(2 * i + 1) * srcLen) / (std::int64_t(2) * dstLen));
+}
+
+// Per colour field: (s*a + d*(255-a) + 127) / 255, so that alpha 0 keeps dst and 255 gives src.
+inline std::uint16_t blendPixel(std::uint16_t s, std::uint16_t d, int a) {
+    const int ia = 255 - a;
+    const int r = ((s >> 11) * a + (d >> 11) * ia + 127) / 255;
+    const int g = (((s >> 5) & 63) * a + ((d >> 5) & 63) * ia + 127) / 255;
+    const int b = ((s & 31) * a + (d & 31) * ia + 127) / 255;
+    return std::uint16_t((r << 11) | (g << 5) | b);
+}
+
+// The source and destination rectangles of copy/copyKeyed/blend must not overlap in memory
+// (the surface layer copies through a temporary when they do). stretch* never reads outside the
+// source rectangle.
+void copy(const BlitInfo& b);         // dst := src
+void copyKeyed(const BlitInfo& b);    // dst := src where src != key
+void stretch(const BlitInfo& b);      // nearest-neighbour scale src (srcW×srcH) onto dst (dstW×dstH)
+void stretchKeyed(const BlitInfo& b); // the same, skipping key pixels
+void blend(const BlitInfo& b);        // dst := blendPixel(src, dst, alpha)
+void fill(const BlitInfo& b);         // dst := value
+
+// Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
+enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
+int simdLevel();
+void limitSimdLevel(int level);
+
+namespace reference {
+void copy(const BlitInfo& b);
+void copyKeyed(const BlitInfo& b);
+void stretch(const BlitInfo& b);
+void stretchKeyed(const BlitInfo& b);
+void blend(const BlitInfo& b);
+void fill(const BlitInfo& b);
+}  // namespace reference
+
+}  // namespace kalimo::pixelops

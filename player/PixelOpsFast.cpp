@@ -1,0 +1,394 @@
+// The per-frame pixel work: whole rows at a time, vector code where it pays. Each entry point picks
+// its row kernels once per call from the CPU's features; no call or branch per pixel where a mask
+// or a table does the job.
+
+#include "player/PixelOps.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KALIMO_X86 1
+#endif
+
+namespace kalimo::pixelops {
+
+namespace {
+
+std::atomic<int> gLimit{kSimdAvx2};
+
+int detectLevel() {
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (__builtin_cpu_supports("avx2")) return kSimdAvx2;
+    return kSimdSse2;
+#else
+    return kSimdPlain;
+#endif
+}
+
+bool hasSsse3() {
+#if defined(KALIMO_X86)
+    static const bool yes = __builtin_cpu_supports("ssse3") != 0;
+    return yes;
+#else
+    return false;
+#endif
+}
+
+inline const std::uint16_t* srcRow(const BlitInfo& b, int y) {
+    return reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch);
+}
+inline std::uint16_t* dstRow(const BlitInfo& b, int y) {
+    return reinterpret_cast<std::uint16_t*>(b.dst + y * b.dstPitch);
+}
+
+// ---- keyed row: d[i] = s[i] unless s[i] == key ------------------------------------------------
+
+void keyedRowPlain(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+    for (int i = 0; i < n; ++i) d[i] = s[i] == key ? d[i] : s[i];
+}
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+void keyedRowSse2(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t key) {
+    const __m128i k = _mm_set1_epi16(short(key));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i m = _mm_cmpeq_epi16(sv, k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(m, dv), _mm_andnot_si128(m, sv)));
+    }
+    keyedRowPlain(d + i, s + i, n - i, key);
+}
+
+__attribute__((target("avx2"))) void keyedRowAvx2(std::uint16_t* d, const std::uint16_t* s, int n,
+                                                  std::uint16_t key) {
+    const __m256i k = _mm256_set1_epi16(short(key));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i m = _mm256_cmpeq_epi16(sv, k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, m));
+    }
+    keyedRowSse2(d + i, s + i, n - i, key);
+}
+#endif
+
+using KeyedRowFn = void (*)(std::uint16_t*, const std::uint16_t*, int, std::uint16_t);
+
+KeyedRowFn pickKeyedRow() {
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) return keyedRowAvx2;
+    if (simdLevel() >= kSimdSse2) return keyedRowSse2;
+#endif
+    return keyedRowPlain;
+}
+
+// ---- fill row --------------------------------------------------------------------------------
+
+void fillRowPlain(std::uint16_t* d, int n, std::uint16_t v) { std::fill_n(d, n, v); }
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+void fillRowSse2(std::uint16_t* d, int n, std::uint16_t v) {
+    const __m128i vv = _mm_set1_epi16(short(v));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), vv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 24), vv);
+    }
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vv);
+    for (; i < n; ++i) d[i] = v;
+}
+
+__attribute__((target("avx2"))) void fillRowAvx2(std::uint16_t* d, int n, std::uint16_t v) {
+    const __m256i vv = _mm256_set1_epi16(short(v));
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), vv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 32), vv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 48), vv);
+    }
+    for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    fillRowSse2(d + i, n - i, v);
+}
+#endif
+
+// ---- constant-alpha blend row ----------------------------------------------------------------
+
+void blendRowPlain(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
+    for (int i = 0; i < n; ++i) d[i] = blendPixel(s[i], d[i], a);
+}
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+// All three fields of eight pixels at once in 16-bit lanes; x/255 for x < 65536 is exactly
+// (x * 0x8081) >> 23, one high multiply and a shift.
+struct BlendConstsSse2 {
+    __m128i a, ia, round, recip, m5, m6;
+    explicit BlendConstsSse2(int alpha)
+        : a(_mm_set1_epi16(short(alpha))), ia(_mm_set1_epi16(short(255 - alpha))),
+          round(_mm_set1_epi16(127)), recip(_mm_set1_epi16(short(0x8081))),
+          m5(_mm_set1_epi16(31)), m6(_mm_set1_epi16(63)) {}
+};
+
+inline __m128i blend8(__m128i sv, __m128i dv, const BlendConstsSse2& c) {
+    auto field = [&](__m128i sf, __m128i df) {
+        const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sf, c.a), _mm_mullo_epi16(df, c.ia)),
+                                        c.round);
+        return _mm_srli_epi16(_mm_mulhi_epu16(x, c.recip), 7);
+    };
+    const __m128i b = field(_mm_and_si128(sv, c.m5), _mm_and_si128(dv, c.m5));
+    const __m128i g = field(_mm_and_si128(_mm_srli_epi16(sv, 5), c.m6), _mm_and_si128(_mm_srli_epi16(dv, 5), c.m6));
+    const __m128i r = field(_mm_srli_epi16(sv, 11), _mm_srli_epi16(dv, 11));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+}
+
+void blendRowSse2(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
+    const BlendConstsSse2 c(a);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend8(sv, dv, c));
+    }
+    blendRowPlain(d + i, s + i, n - i, a);
+}
+
+__attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
+    const __m256i va = _mm256_set1_epi16(short(a)), via = _mm256_set1_epi16(short(255 - a));
+    const __m256i round = _mm256_set1_epi16(127), recip = _mm256_set1_epi16(short(0x8081));
+    const __m256i m5 = _mm256_set1_epi16(31), m6 = _mm256_set1_epi16(63);
+    auto field = [&](__m256i sf, __m256i df) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sf, va), _mm256_mullo_epi16(df, via)), round);
+        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, recip), 7);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i b = field(_mm256_and_si256(sv, m5), _mm256_and_si256(dv, m5));
+        const __m256i g = field(_mm256_and_si256(_mm256_srli_epi16(sv, 5), m6),
+                                _mm256_and_si256(_mm256_srli_epi16(dv, 5), m6));
+        const __m256i r = field(_mm256_srli_epi16(sv, 11), _mm256_srli_epi16(dv, 11));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(g, 5)), b));
+    }
+    blendRowSse2(d + i, s + i, n - i, a);
+}
+#endif
+
+// ---- nearest-neighbour row scaling -------------------------------------------------------------
+
+// Per-thread scratch, grown to the largest call seen, so that a frame allocates nothing.
+struct ScaleScratch {
+    std::vector<std::int32_t> xs;  // source column of each destination column
+    std::vector<std::uint16_t> row;  // one scaled row (keyed stretch)
+#if defined(KALIMO_X86)
+    std::vector<std::int32_t> bases;  // first source column of each group of 8 outputs
+    struct alignas(16) Mask {
+        std::uint8_t bytes[16];
+    };
+    std::vector<Mask> masks;  // two byte shuffles per group (low and high source window)
+#endif
+};
+
+ScaleScratch& scratch() {
+    thread_local ScaleScratch s;
+    return s;
+}
+
+void scaleRowPlain(std::uint16_t* d, const std::uint16_t* s, const std::int32_t* xs, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint16_t a = s[xs[i]], b = s[xs[i + 1]], c = s[xs[i + 2]], e = s[xs[i + 3]];
+        d[i] = a;
+        d[i + 1] = b;
+        d[i + 2] = c;
+        d[i + 3] = e;
+    }
+    for (; i < n; ++i) d[i] = s[xs[i]];
+}
+
+#if defined(KALIMO_X86)
+// Groups of 8 outputs whose sources fit in 16 consecutive source pixels are gathered with two byte
+// shuffles; true when every group but a short tail qualifies (scale factor down to 1/2).
+int buildShuffleGroups(ScaleScratch& sc, int dstW, int srcW, bool& single) {
+    const int groups = dstW / 8;
+    sc.bases.resize(std::size_t(groups));
+    sc.masks.resize(std::size_t(groups) * 2);
+    single = true;
+    int usable = 0;
+    for (int g = 0; g < groups; ++g) {
+        const std::int32_t* x = sc.xs.data() + g * 8;
+        const int base = x[0];
+        if (x[7] - base > 15 || base + 16 > srcW) break;
+        std::uint8_t* lo = sc.masks[std::size_t(g) * 2].bytes;
+        std::uint8_t* hi = sc.masks[std::size_t(g) * 2 + 1].bytes;
+        for (int k = 0; k < 8; ++k) {
+            const int off = x[k] - base;
+            if (off < 8) {
+                lo[2 * k] = std::uint8_t(2 * off);
+                lo[2 * k + 1] = std::uint8_t(2 * off + 1);
+                hi[2 * k] = hi[2 * k + 1] = 0x80;
+            } else {
+                single = false;
+                hi[2 * k] = std::uint8_t(2 * (off - 8));
+                hi[2 * k + 1] = std::uint8_t(2 * (off - 8) + 1);
+                lo[2 * k] = lo[2 * k + 1] = 0x80;
+            }
+        }
+        sc.bases[std::size_t(g)] = base;
+        usable = g + 1;
+    }
+    return usable;
+}
+
+__attribute__((target("ssse3"))) void scaleRowShuffle(std::uint16_t* d, const std::uint16_t* s,
+                                                      const ScaleScratch& sc, int groups, bool single,
+                                                      int n) {
+    const std::int32_t* bases = sc.bases.data();
+    const __m128i* masks = reinterpret_cast<const __m128i*>(sc.masks.data());
+    if (single) {
+        for (int g = 0; g < groups; ++g) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + bases[g]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + g * 8), _mm_shuffle_epi8(w, masks[2 * g]));
+        }
+    } else {
+        for (int g = 0; g < groups; ++g) {
+            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + bases[g]));
+            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + bases[g] + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + g * 8),
+                             _mm_or_si128(_mm_shuffle_epi8(w0, masks[2 * g]), _mm_shuffle_epi8(w1, masks[2 * g + 1])));
+        }
+    }
+    const int done = groups * 8;
+    scaleRowPlain(d + done, s, sc.xs.data() + done, n - done);
+}
+#endif
+
+void stretchImpl(const BlitInfo& b, bool keyed) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    ScaleScratch& sc = scratch();
+    const bool sameWidth = sw == dw;
+    KeyedRowFn keyedRow = pickKeyedRow();
+    int groups = 0;
+    bool single = true;
+    if (!sameWidth) {
+        if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
+        for (int i = 0; i < dw; ++i) sc.xs[std::size_t(i)] = nearestIndex(i, sw, dw);
+#if defined(KALIMO_X86)
+        if (simdLevel() >= kSimdSse2 && hasSsse3()) groups = buildShuffleGroups(sc, dw, sw, single);
+#endif
+    }
+    auto scaleRow = [&](std::uint16_t* d, const std::uint16_t* s) {
+        if (sameWidth) {
+            std::memcpy(d, s, std::size_t(dw) * 2);
+            return;
+        }
+#if defined(KALIMO_X86)
+        if (groups > 0) {
+            scaleRowShuffle(d, s, sc, groups, single, dw);
+            return;
+        }
+#endif
+        scaleRowPlain(d, s, sc.xs.data(), dw);
+    };
+
+    int prevSy = -1;
+    const std::uint16_t* prevDst = nullptr;
+    if (keyed && !sameWidth && sc.row.size() < std::size_t(dw)) sc.row.resize(std::size_t(dw));
+    for (int y = 0; y < dh; ++y) {
+        const int sy = nearestIndex(y, sh, dh);
+        std::uint16_t* d = dstRow(b, y);
+        if (!keyed) {
+            // Enlarged rows repeat: copy the row already made.
+            if (sy == prevSy) std::memcpy(d, prevDst, std::size_t(dw) * 2);
+            else scaleRow(d, srcRow(b, sy));
+            prevSy = sy;
+            prevDst = d;
+        } else if (sameWidth) {
+            keyedRow(d, srcRow(b, sy), dw, b.key);
+        } else {
+            if (sy != prevSy) scaleRow(sc.row.data(), srcRow(b, sy));
+            prevSy = sy;
+            keyedRow(d, sc.row.data(), dw, b.key);
+        }
+    }
+}
+
+}  // namespace
+
+int simdLevel() {
+    static const int detected = detectLevel();
+    return std::min(detected, gLimit.load(std::memory_order_relaxed));
+}
+
+void limitSimdLevel(int level) { gLimit.store(level, std::memory_order_relaxed); }
+
+void copy(const BlitInfo& b) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
+    const std::size_t rowBytes = std::size_t(b.dstWidth) * 2;
+    if (b.srcPitch == b.dstPitch && std::ptrdiff_t(rowBytes) == b.dstPitch) {
+        std::memcpy(b.dst, b.src, rowBytes * std::size_t(b.dstHeight));
+        return;
+    }
+    for (int y = 0; y < b.dstHeight; ++y) std::memcpy(dstRow(b, y), srcRow(b, y), rowBytes);
+}
+
+void copyKeyed(const BlitInfo& b) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
+    const KeyedRowFn row = pickKeyedRow();
+    for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), srcRow(b, y), b.dstWidth, b.key);
+}
+
+void stretch(const BlitInfo& b) { stretchImpl(b, false); }
+void stretchKeyed(const BlitInfo& b) { stretchImpl(b, true); }
+
+void blend(const BlitInfo& b) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0 || b.alpha <= 0) return;
+    if (b.alpha >= 255) {
+        copy(b);
+        return;
+    }
+    void (*row)(std::uint16_t*, const std::uint16_t*, int, int) = blendRowPlain;
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) row = blendRowAvx2;
+    else if (simdLevel() >= kSimdSse2) row = blendRowSse2;
+#endif
+    for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), srcRow(b, y), b.dstWidth, b.alpha);
+}
+
+void fill(const BlitInfo& b) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
+    const std::size_t rowBytes = std::size_t(b.dstWidth) * 2;
+    if ((b.value & 0xFF) == (b.value >> 8)) {
+        // Black, white and the other byte-symmetric values are one memset.
+        if (std::ptrdiff_t(rowBytes) == b.dstPitch) {
+            std::memset(b.dst, b.value & 0xFF, rowBytes * std::size_t(b.dstHeight));
+        } else {
+            for (int y = 0; y < b.dstHeight; ++y) std::memset(dstRow(b, y), b.value & 0xFF, rowBytes);
+        }
+        return;
+    }
+    void (*row)(std::uint16_t*, int, std::uint16_t) = fillRowPlain;
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) row = fillRowAvx2;
+    else if (simdLevel() >= kSimdSse2) row = fillRowSse2;
+#endif
+    if (std::ptrdiff_t(rowBytes) == b.dstPitch) {
+        row(dstRow(b, 0), b.dstWidth * b.dstHeight, b.value);
+        return;
+    }
+    for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), b.dstWidth, b.value);
+}
+
+}  // namespace kalimo::pixelops

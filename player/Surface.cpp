@@ -1,0 +1,252 @@
+#include "player/Surface.h"
+
+#include "core/FileIO.h"
+#include "platform/JpegCodec.h"
+#include "player/PixelOps.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace kalimo {
+
+namespace {
+
+constexpr int kMaxSurfaceSide = 16384;
+// Picture files bigger than this are not read at all.
+constexpr std::uintmax_t kMaxPictureFile = 256u << 20;
+
+bool inside(const Rect& r, const Surface& s) {
+    return r.left >= 0 && r.top >= 0 && r.right <= s.width() && r.bottom <= s.height() && r.left <= r.right &&
+           r.top <= r.bottom;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int checkPair(Surface* dst, Surface* src) {
+    if (!dst || !src) return kInvalidArgument;
+    if (!dst->hasPixels() || !src->hasPixels()) return kNullPointer;
+    if (dst->busy() || src->busy()) return kSurfaceBusy;
+    return kSurfaceOk;
+}
+
+// When source and destination share memory the source rectangle is copied out first.
+struct Detached {
+    const std::uint8_t* bytes;
+    std::ptrdiff_t pitch;
+};
+
+Detached detach(const Surface& src, const Rect& r) {
+    thread_local std::vector<std::uint16_t> buffer;
+    const std::size_t w = std::size_t(r.width()), h = std::size_t(r.height());
+    if (buffer.size() < w * h) buffer.resize(w * h);
+    for (std::size_t y = 0; y < h; ++y)
+        std::memcpy(buffer.data() + y * w, src.row(r.top + int(y)) + r.left, w * 2);
+    return {reinterpret_cast<const std::uint8_t*>(buffer.data()), std::ptrdiff_t(w * 2)};
+}
+
+}  // namespace
+
+// ---- Surface ---------------------------------------------------------------------------------
+
+Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, std::unique_ptr<std::uint8_t[]> px)
+    : width_(w), height_(h), pitch_(pitch), memory_(memory), pixels_(std::move(px)) {}
+
+Surface::~Surface() {
+    // A painter must end before the image it paints on goes away.
+    painter_.reset();
+    drawImage_.reset();
+}
+
+std::unique_ptr<Surface> Surface::create(int width, int height, SurfaceMemory memory, int pitchBytes) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+    if (pitchBytes != 0 && (pitchBytes < width * 2 || pitchBytes % 2 != 0)) return nullptr;
+    const std::ptrdiff_t pitch = pitchBytes ? pitchBytes : std::ptrdiff_t(width) * 2;
+    std::unique_ptr<std::uint8_t[]> px(new (std::nothrow) std::uint8_t[std::size_t(pitch) * std::size_t(height)]());
+    if (!px) return nullptr;
+    return std::unique_ptr<Surface>(new Surface(width, height, pitch, memory, std::move(px)));
+}
+
+bool Surface::acquire(State how, bool wait) {
+    const std::thread::id me = std::this_thread::get_id();
+    int expected = kFree;
+    while (!state_.compare_exchange_weak(expected, how, std::memory_order_acquire)) {
+        if (expected != kFree && owner_.load() == me) return false;  // would wait for ourselves
+        if (!wait) return false;
+        expected = kFree;
+        std::this_thread::yield();
+    }
+    owner_.store(me);
+    return true;
+}
+
+void Surface::releaseState() {
+    owner_.store(std::thread::id{});
+    state_.store(kFree, std::memory_order_release);
+}
+
+int Surface::setColorKey(Rgb colour) {
+    if (!pixels_) return kNullPointer;
+    // Pixels are 5-6-5 everywhere, so the drawn value of a colour is its top bits.
+    key_ = toPixel565(colour);
+    keyed_ = true;
+    return kSurfaceOk;
+}
+
+int Surface::clear(Rgb colour) { return clearRaw(toPixel565(colour)); }
+
+int Surface::clearRaw(std::uint16_t pixel) { return fillRect(bounds(), pixel); }
+
+int Surface::fillRect(const Rect& r, std::uint16_t pixel) {
+    if (!pixels_) return kNullPointer;
+    if (busy()) return kSurfaceBusy;
+    const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+    if (c.empty()) return kSurfaceOk;
+    pixelops::BlitInfo b;
+    b.dst = pixels_.get() + c.top * pitch_ + c.left * 2;
+    b.dstPitch = pitch_;
+    b.dstWidth = c.width();
+    b.dstHeight = c.height();
+    b.value = pixel;
+    pixelops::fill(b);
+    return kSurfaceOk;
+}
+
+std::uint16_t* Surface::lock(std::ptrdiff_t* pitch) {
+    if (!pixels_ || !acquire(kLocked, true)) return nullptr;
+    if (pitch) *pitch = pitch_;
+    return reinterpret_cast<std::uint16_t*>(pixels_.get());
+}
+
+void Surface::unlock() {
+    if (state_.load() == kLocked) releaseState();
+}
+
+int Surface::loadImageFile(const std::filesystem::path& path) {
+    if (path.empty()) return kInvalidArgument;
+    const auto data = readWholeFile(path, kMaxPictureFile);
+    if (!data) return kInvalidArgument;
+    if (data->empty()) return kSurfaceOk;  // opens but cannot be decoded
+    return loadImageBytes(data->data(), data->size());
+}
+
+int Surface::drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t srcPitch, const std::uint8_t* alpha) {
+    const int cw = std::min(w, width_), ch = std::min(h, height_);
+    for (int y = 0; y < ch; ++y) {
+        const std::uint16_t* s = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(src) + y * srcPitch);
+        std::uint16_t* d = row(y);
+        if (!alpha) {
+            std::memcpy(d, s, std::size_t(cw) * 2);
+        } else {
+            const std::uint8_t* a = alpha + std::size_t(y) * std::size_t(w);
+            for (int x = 0; x < cw; ++x)
+                if (a[x]) d[x] = s[x];
+        }
+    }
+    return kSurfaceOk;
+}
+
+int Surface::loadImageBytes(const std::uint8_t* bytes, std::size_t length) {
+    if (!bytes || length == 0) return kInvalidArgument;
+    if (!pixels_) return kNullPointer;
+    if (busy()) return kInvalidArgument;  // its drawing context cannot be opened
+    if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        jpeg::DecodedImage img;
+        jpeg::DecodeOptions opts;
+        opts.maxWidth = width_;
+        opts.maxHeight = height_;
+        if (!jpeg::decode(bytes, length, img, nullptr, opts)) return kSurfaceOk;
+        // Converted straight into place: the decoder only hands over complete pictures.
+        for (int y = 0; y < img.keptHeight; ++y) {
+            const std::uint8_t* s = img.rgb.data() + std::size_t(y) * std::size_t(img.keptWidth) * 3;
+            std::uint16_t* d = row(y);
+            for (int x = 0; x < img.keptWidth; ++x, s += 3)
+                d[x] = std::uint16_t(((s[0] >> 3) << 11) | ((s[1] >> 2) << 5) | (s[2] >> 3));
+        }
+        return kSurfaceOk;
+    }
+    return loadOtherPicture(bytes, length);
+}
+
+// ---- operations between surfaces ---------------------------------------------------------------
+
+int copy(Surface* dst, int x, int y, Surface* src, const Rect& srcRect, bool withKey) {
+    if (const int st = checkPair(dst, src); st != kSurfaceOk) return st;
+    const Rect dstRect{x, y, x + srcRect.width(), y + srcRect.height()};
+    if (!inside(srcRect, *src) || !inside(dstRect, *dst)) return kInvalidArgument;
+    if (srcRect.empty()) return kSurfaceOk;
+    pixelops::BlitInfo b;
+    b.src = src->bytes() + srcRect.top * src->pitch() + srcRect.left * 2;
+    b.srcPitch = src->pitch();
+    b.srcWidth = b.dstWidth = srcRect.width();
+    b.srcHeight = b.dstHeight = srcRect.height();
+    b.dst = dst->bytes() + dstRect.top * dst->pitch() + dstRect.left * 2;
+    b.dstPitch = dst->pitch();
+    if (dst == src && overlaps(srcRect, dstRect)) {
+        if (srcRect == dstRect) return kSurfaceOk;
+        const Detached d = detach(*src, srcRect);
+        b.src = d.bytes;
+        b.srcPitch = d.pitch;
+    }
+    if (withKey && src->hasColorKey()) {
+        b.key = src->colorKey();
+        pixelops::copyKeyed(b);
+    } else {
+        pixelops::copy(b);
+    }
+    return kSurfaceOk;
+}
+
+int stretch(Surface* dst, const Rect& dstRect, Surface* src, const Rect& srcRect, bool withKey) {
+    if (const int st = checkPair(dst, src); st != kSurfaceOk) return st;
+    if (!inside(srcRect, *src) || !inside(dstRect, *dst)) return kInvalidArgument;
+    if (srcRect.empty() || dstRect.empty()) return kSurfaceOk;
+    pixelops::BlitInfo b;
+    b.src = src->bytes() + srcRect.top * src->pitch() + srcRect.left * 2;
+    b.srcPitch = src->pitch();
+    b.srcWidth = srcRect.width();
+    b.srcHeight = srcRect.height();
+    b.dst = dst->bytes() + dstRect.top * dst->pitch() + dstRect.left * 2;
+    b.dstPitch = dst->pitch();
+    b.dstWidth = dstRect.width();
+    b.dstHeight = dstRect.height();
+    if (dst == src && overlaps(srcRect, dstRect)) {
+        const Detached d = detach(*src, srcRect);
+        b.src = d.bytes;
+        b.srcPitch = d.pitch;
+    }
+    if (withKey && src->hasColorKey()) {
+        b.key = src->colorKey();
+        pixelops::stretchKeyed(b);
+    } else {
+        pixelops::stretch(b);
+    }
+    return kSurfaceOk;
+}
+
+int blendRect(Surface* dst, Surface* src, int alpha, int x1, int y1, int x2, int y2) {
+    if (alpha <= 0) return kSurfaceOk;
+    if (const int st = checkPair(dst, src); st != kSurfaceOk) return st;
+    const Rect r{std::max(x1, 0), std::max(y1, 0), std::min({x2, dst->width(), src->width()}),
+                 std::min({y2, dst->height(), src->height()})};
+    if (r.empty() || dst == src) return kSurfaceOk;  // blending a rectangle with itself changes nothing
+    pixelops::BlitInfo b;
+    b.src = src->bytes() + r.top * src->pitch() + r.left * 2;
+    b.srcPitch = src->pitch();
+    b.dst = dst->bytes() + r.top * dst->pitch() + r.left * 2;
+    b.dstPitch = dst->pitch();
+    b.srcWidth = b.dstWidth = r.width();
+    b.srcHeight = b.dstHeight = r.height();
+    b.alpha = std::min(alpha, 255);
+    pixelops::blend(b);
+    return kSurfaceOk;
+}
+
+}  // namespace kalimo

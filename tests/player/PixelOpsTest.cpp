@@ -1,0 +1,189 @@
+// The fast pixel operations against the plain reference on many random rectangles, keys and alphas
+// from a fixed seed, at every vector level this CPU has. Whole buffers are compared, pitch gaps
+// included, so a write outside the rectangle shows too.
+
+#include "player/PixelOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kalimo::pixelops {
+namespace {
+
+// Fixed, portable generator: any case can be re-run alone from its seed.
+struct Rng {
+    std::uint64_t s;
+    explicit Rng(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    std::uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return std::uint32_t(s >> 11);
+    }
+    int range(int lo, int hi) { return lo + int(next() % std::uint32_t(hi - lo + 1)); }
+};
+
+struct Buffer {
+    int w = 0, h = 0;
+    std::ptrdiff_t pitch = 0;
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t* row(int y) { return reinterpret_cast<std::uint16_t*>(bytes.data() + y * pitch); }
+};
+
+// Random pixels drawn from a small palette half of the time, so that keys really occur.
+Buffer makeBuffer(Rng& rng, int w, int h, const std::vector<std::uint16_t>& palette) {
+    Buffer b;
+    b.w = w;
+    b.h = h;
+    b.pitch = std::ptrdiff_t(w + rng.range(0, 5)) * 2;
+    b.bytes.resize(std::size_t(b.pitch) * std::size_t(h));
+    const bool fromPalette = rng.next() & 1;
+    for (std::size_t i = 0; i + 1 < b.bytes.size(); i += 2) {
+        const std::uint16_t p = fromPalette ? palette[rng.next() % palette.size()] : std::uint16_t(rng.next());
+        std::memcpy(&b.bytes[i], &p, 2);
+    }
+    return b;
+}
+
+struct Pick {
+    int x, y, w, h;
+};
+Pick pickRect(Rng& rng, int bw, int bh) {
+    const int w = rng.range(1, bw), h = rng.range(1, bh);
+    return {rng.range(0, bw - w), rng.range(0, bh - h), w, h};
+}
+
+enum class Op { Copy, CopyKeyed, Stretch, StretchKeyed, Blend, Fill };
+const char* opName(Op op) {
+    switch (op) {
+    case Op::Copy: return "copy";
+    case Op::CopyKeyed: return "copyKeyed";
+    case Op::Stretch: return "stretch";
+    case Op::StretchKeyed: return "stretchKeyed";
+    case Op::Blend: return "blend";
+    case Op::Fill: return "fill";
+    }
+    return "?";
+}
+
+void run(Op op, const BlitInfo& b, bool fast) {
+    switch (op) {
+    case Op::Copy: fast ? copy(b) : reference::copy(b); break;
+    case Op::CopyKeyed: fast ? copyKeyed(b) : reference::copyKeyed(b); break;
+    case Op::Stretch: fast ? stretch(b) : reference::stretch(b); break;
+    case Op::StretchKeyed: fast ? stretchKeyed(b) : reference::stretchKeyed(b); break;
+    case Op::Blend: fast ? blend(b) : reference::blend(b); break;
+    case Op::Fill: fast ? fill(b) : reference::fill(b); break;
+    }
+}
+
+std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One random case; returns false (with a message) when fast and reference differ.
+bool runCase(std::uint64_t seed, Op op, std::uint32_t& hash, std::string& why) {
+    Rng rng(seed);
+    const std::vector<std::uint16_t> palette = {0x0000, 0xFFFF, std::uint16_t(rng.next()), std::uint16_t(rng.next())};
+    // Mostly small (sprites), sometimes frame-wide rows to exercise the long vector loops.
+    const bool wide = rng.range(0, 7) == 0;
+    const int sw = wide ? rng.range(200, 1400) : rng.range(1, 90);
+    const int sh = wide ? rng.range(1, 12) : rng.range(1, 40);
+    const int dw = wide ? rng.range(200, 1400) : rng.range(1, 90);
+    const int dh = wide ? rng.range(1, 12) : rng.range(1, 40);
+    Buffer src = makeBuffer(rng, sw, sh, palette);
+    Buffer dstFast = makeBuffer(rng, dw, dh, palette);
+    Buffer dstRef = dstFast;
+
+    const Pick s = pickRect(rng, sw, sh);
+    Pick d{};
+    if (op == Op::Stretch || op == Op::StretchKeyed) {
+        // Any scale: enlarging, shrinking by up to ~8x and everything between.
+        d = pickRect(rng, dw, dh);
+    } else {
+        const int w = std::min(s.w, dw), h = std::min(s.h, dh);
+        d = {rng.range(0, dw - w), rng.range(0, dh - h), w, h};
+    }
+    BlitInfo b;
+    b.src = src.bytes.data() + s.y * src.pitch + s.x * 2;
+    b.srcPitch = src.pitch;
+    b.srcWidth = (op == Op::Stretch || op == Op::StretchKeyed) ? s.w : d.w;
+    b.srcHeight = (op == Op::Stretch || op == Op::StretchKeyed) ? s.h : d.h;
+    b.dstPitch = dstFast.pitch;
+    b.dstWidth = d.w;
+    b.dstHeight = d.h;
+    b.key = palette[rng.next() % palette.size()];
+    b.value = std::uint16_t(rng.next());
+    const int alphaPick = rng.range(0, 9);
+    b.alpha = alphaPick == 0 ? 0 : alphaPick == 1 ? 255 : rng.range(0, 255);
+
+    BlitInfo bf = b, br = b;
+    bf.dst = dstFast.bytes.data() + d.y * dstFast.pitch + d.x * 2;
+    br.dst = dstRef.bytes.data() + d.y * dstRef.pitch + d.x * 2;
+    run(op, bf, true);
+    run(op, br, false);
+    hash = crc32(hash, dstRef.bytes.data(), dstRef.bytes.size());
+    if (dstFast.bytes != dstRef.bytes) {
+        why = std::string(opName(op)) + " seed " + std::to_string(seed) + " src " + std::to_string(s.w) + "x" +
+              std::to_string(s.h) + " dst " + std::to_string(d.w) + "x" + std::to_string(d.h) + " alpha " +
+              std::to_string(b.alpha) + " level " + std::to_string(simdLevel());
+        return false;
+    }
+    return true;
+}
+
+class PixelOpsFastVsReference : public ::testing::TestWithParam<Op> {
+protected:
+    void TearDown() override { limitSimdLevel(kSimdAvx2); }
+};
+
+TEST_P(PixelOpsFastVsReference, ManyRandomCasesAtEveryLevel) {
+    const Op op = GetParam();
+    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+        limitSimdLevel(level);
+        if (simdLevel() < level) break;  // this CPU stops here
+        std::uint32_t hash = 0;
+        int failures = 0;
+        for (std::uint64_t seed = 1; seed <= 6000 && failures < 5; ++seed) {
+            std::string why;
+            if (!runCase(seed * 16 + std::uint64_t(op), op, hash, why)) {
+                ADD_FAILURE() << why;
+                ++failures;
+            }
+        }
+        RecordProperty(std::string(opName(op)) + "_hash_level" + std::to_string(level), std::to_string(hash));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOps, PixelOpsFastVsReference,
+                         ::testing::Values(Op::Copy, Op::CopyKeyed, Op::Stretch, Op::StretchKeyed, Op::Blend, Op::Fill),
+                         [](const ::testing::TestParamInfo<Op>& info) { return std::string(opName(info.param)); });
+
+TEST(PixelOpsReference, BlendFieldsRoundToNearest) {
+    // White over black at 128: 31*128/255 = 15.56 -> 16, 63*128/255 = 31.6 -> 32.
+    EXPECT_EQ(blendPixel(0xFFFF, 0x0000, 128), std::uint16_t((16 << 11) | (32 << 5) | 16));
+    EXPECT_EQ(blendPixel(0xFFFF, 0x0000, 0), 0x0000);
+    EXPECT_EQ(blendPixel(0x1234, 0xABCD, 255), 0x1234);
+    EXPECT_EQ(blendPixel(0x1234, 0xABCD, 0), 0xABCD);
+}
+
+TEST(PixelOpsReference, NearestIndexSamplesPixelCentres) {
+    // Halving takes the second of each pair; doubling repeats each pixel twice.
+    EXPECT_EQ(nearestIndex(0, 4, 2), 1);
+    EXPECT_EQ(nearestIndex(1, 4, 2), 3);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(nearestIndex(i, 4, 8), i / 2);
+    // Never past the last source pixel.
+    for (int i = 0; i < 1000; ++i) EXPECT_LT(nearestIndex(i, 7, 1000), 7);
+}
+
+}  // namespace
+}  // namespace kalimo::pixelops
