@@ -4,6 +4,7 @@
 #include "core/IniDocument.h"
 #include "core/TextCodec.h"
 #include "formats/Checksum.h"
+#include "formats/PhotoCropTable.h"
 
 #include <cstdio>
 #include <string_view>
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxPhotos = 50;
-constexpr int kMaxCaptionLines = 20;
 constexpr std::uint8_t kAlbumTag = 137;
 constexpr std::uint8_t kNetworkTag = 101;
 
@@ -94,16 +93,14 @@ struct PhotoList {
 };
 
 // The photos of the crop table in order: at most 50, an empty %d_FILE ends the list.
-PhotoList readPhotos(const fs::path& dir, const IniDocument& table, std::size_t limit) {
+PhotoList readPhotos(const fs::path& dir, const PhotoCropTable& table, std::size_t limit) {
     PhotoList list;
-    const int count = cropTableCount(table);
-    char key[32];
-    for (int i = 1; i <= kMaxPhotos && i <= count; ++i) {
-        std::snprintf(key, sizeof key, "%d_FILE", i);
-        const std::string name = table.get("PHOTO", key).value_or("");
+    for (int i = 1; i <= kMaxAlbumPhotos && i <= table.count; ++i) {
+        const std::string& name = table.entries[std::size_t(i - 1)].file;
         if (name.empty()) break;
         if (!isPlainFileName(name)) {
-            list.failed = failure(AlbumMakeError::BadCropTable, kMsgBadCropTable, std::string(key) + " is not a file name");
+            list.failed = failure(AlbumMakeError::BadCropTable, kMsgBadCropTable,
+                                  std::to_string(i) + "_FILE is not a file name");
             return list;
         }
         const fs::path file = dir / (name + ".jpg");
@@ -120,7 +117,7 @@ PhotoList readPhotos(const fs::path& dir, const IniDocument& table, std::size_t 
 }
 
 // Checks shared by both makers, in the dialog's order.
-std::optional<AlbumMakeResult> checkRequest(const AlbumMakeRequest& request, IniDocument& table) {
+std::optional<AlbumMakeResult> checkRequest(const AlbumMakeRequest& request, PhotoCropTable& table) {
     std::error_code ec;
     if (request.templateFile.empty() || !fs::is_regular_file(request.templateFile, ec))
         return failure(AlbumMakeError::NoTemplate, kMsgNoTemplate);
@@ -128,8 +125,8 @@ std::optional<AlbumMakeResult> checkRequest(const AlbumMakeRequest& request, Ini
     if (!fs::is_directory(request.photoDir, ec))
         return failure(AlbumMakeError::NoPhotoDir,
                        request.photoDir.string() + "\r\n目录里没有可用的图片！\r\n\r\n(只支持尺寸1024*768、576*768以上图片！)  ");
-    table = ConfigStore(request.photoDir / "Photo.ini").load();
-    if (cropTableCount(table) <= 0) return failure(AlbumMakeError::NoPhotos, kMsgNoPhotos);
+    table = PhotoCropTable::load(request.photoDir / kCropTableFile);
+    if (table.count <= 0) return failure(AlbumMakeError::NoPhotos, kMsgNoPhotos);
     return std::nullopt;
 }
 
@@ -212,7 +209,7 @@ Bytes mergeCropTable(std::span<const std::uint8_t> photoIni, const std::vector<s
 }
 
 AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
-    IniDocument table;
+    PhotoCropTable table;
     if (auto failed = checkRequest(request, table)) return *failed;
     std::error_code ec;
     const bool withMusic = !request.musicFile.empty();
@@ -226,7 +223,7 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
     if (photos.failed) return *photos.failed;
     if (photos.photos.empty()) return failure(AlbumMakeError::NoPhotos, kMsgNoPhotos, "the first photo entry is empty");
 
-    const fs::path iniFile = request.photoDir / "Photo.ini";
+    const fs::path iniFile = request.photoDir / kCropTableFile;
     Bytes ini;
     if (ReadStatus status = readItemFile(iniFile, kMaxIniBytes, ini); status != ReadStatus::Ok)
         return readFailure(status, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
@@ -235,12 +232,8 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
     std::vector<std::string> captions;
     const bool withCaptions = !request.captionFile.empty() && fs::is_regular_file(request.captionFile, ec);
     if (withCaptions) {
-        const IniDocument captionDoc = ConfigStore(request.captionFile).load();
-        char key[32];
-        for (int i = 1; i <= kMaxCaptionLines; ++i) {
-            std::snprintf(key, sizeof key, "CONTENTS_%d", i);
-            captions.push_back(captionDoc.get("CONTENTS", key).value_or(""));
-        }
+        const PhotoCropTable captionFile = PhotoCropTable::load(request.captionFile);
+        captions.assign(captionFile.captions.begin(), captionFile.captions.end());
     }
     const Bytes cropTable = scrambleBytes(
         mergeCropTable(ini, captions, withCaptions, static_cast<int>(photos.photos.size())), kCropTableAddend);
@@ -272,7 +265,7 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
 }
 
 AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
-    IniDocument table;
+    PhotoCropTable table;
     if (auto failed = checkRequest(request, table)) return *failed;
 
     auto templateBytes = readWholeFile(request.templateFile, kMaxFileBytes);
@@ -287,7 +280,7 @@ AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
     if (photos.failed) return *photos.failed;
     if (photos.photos.empty()) return failure(AlbumMakeError::NoPhotos, kMsgNoPhotos, "the first photo entry is empty");
 
-    const fs::path iniFile = request.photoDir / "Photo.ini";
+    const fs::path iniFile = request.photoDir / kCropTableFile;
     Bytes ini;
     if (ReadStatus status = readItemFile(iniFile, kMaxIniBytes, ini); status != ReadStatus::Ok)
         return readFailure(status, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
