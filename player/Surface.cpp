@@ -129,12 +129,13 @@ void Surface::unlock() {
     if (state_.load() == kLocked) releaseState();
 }
 
-int Surface::loadImageFile(const std::filesystem::path& path) {
+int Surface::loadImageFile(const std::filesystem::path& path, bool* decoded) {
+    if (decoded) *decoded = false;
     if (path.empty()) return kInvalidArgument;
     const auto data = readWholeFile(path, kMaxPictureFile);
     if (!data) return kInvalidArgument;
     if (data->empty()) return kSurfaceOk;  // opens but cannot be decoded
-    return loadImageBytes(data->data(), data->size());
+    return loadImageBytes(data->data(), data->size(), decoded);
 }
 
 int Surface::drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t srcPitch, const std::uint8_t* alpha) {
@@ -153,7 +154,8 @@ int Surface::drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t 
     return kSurfaceOk;
 }
 
-int Surface::loadImageBytes(const std::uint8_t* bytes, std::size_t length) {
+int Surface::loadImageBytes(const std::uint8_t* bytes, std::size_t length, bool* decoded) {
+    if (decoded) *decoded = false;
     if (!bytes || length == 0) return kInvalidArgument;
     if (!pixels_) return kNullPointer;
     if (busy()) return kInvalidArgument;  // its drawing context cannot be opened
@@ -170,9 +172,10 @@ int Surface::loadImageBytes(const std::uint8_t* bytes, std::size_t length) {
             for (int x = 0; x < img.keptWidth; ++x, s += 3)
                 d[x] = std::uint16_t(((s[0] >> 3) << 11) | ((s[1] >> 2) << 5) | (s[2] >> 3));
         }
+        if (decoded) *decoded = true;
         return kSurfaceOk;
     }
-    return loadOtherPicture(bytes, length);
+    return loadOtherPicture(bytes, length, decoded);
 }
 
 // ---- operations between surfaces ---------------------------------------------------------------

@@ -84,9 +84,10 @@ public:
 
     // Decode a picture (JPEG; BMP, GIF and PNG too) and draw it 1:1 at (0,0): what falls outside is
     // cut off, pixels it does not cover keep their contents. Unreadable file: kInvalidArgument. A
-    // picture that cannot be decoded leaves the surface untouched and counts as success.
-    int loadImageFile(const std::filesystem::path& path);
-    int loadImageBytes(const std::uint8_t* bytes, std::size_t length);
+    // picture that cannot be decoded leaves the surface untouched and counts as success; callers
+    // that must tell the two apart pass `decoded` (set to whether a picture was drawn).
+    int loadImageFile(const std::filesystem::path& path, bool* decoded = nullptr);
+    int loadImageBytes(const std::uint8_t* bytes, std::size_t length, bool* decoded = nullptr);
 
     // Stretches a whole picture over the whole surface (nearest neighbour).
     int drawBitmap(const QImage& bitmap);
@@ -106,7 +107,7 @@ private:
     Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, std::unique_ptr<std::uint8_t[]> px);
     bool acquire(State how, bool wait);
     void releaseState();
-    int loadOtherPicture(const std::uint8_t* bytes, std::size_t length);
+    int loadOtherPicture(const std::uint8_t* bytes, std::size_t length, bool* decoded);
     int drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t srcPitch, const std::uint8_t* alpha);
 
     int width_ = 0, height_ = 0;

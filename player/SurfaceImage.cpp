@@ -60,7 +60,7 @@ void Surface::endDraw() {
     releaseState();
 }
 
-int Surface::loadOtherPicture(const std::uint8_t* bytes, std::size_t length) {
+int Surface::loadOtherPicture(const std::uint8_t* bytes, std::size_t length, bool* decoded) {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(length));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return kSurfaceOk;
@@ -78,6 +78,7 @@ int Surface::loadOtherPicture(const std::uint8_t* bytes, std::size_t length) {
     std::vector<std::uint16_t> px;
     std::vector<std::uint8_t> cover;
     toRgb16(img, px, alpha ? &cover : nullptr);
+    if (decoded) *decoded = true;
     // Transparent pixels (a GIF's transparent colour) keep what the surface held.
     return drawDecoded(px.data(), img.width(), img.height(), std::ptrdiff_t(img.width()) * 2,
                        alpha ? cover.data() : nullptr);
