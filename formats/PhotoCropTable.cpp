@@ -131,14 +131,17 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         result.error = "cannot list " + directory.string() + ": " + ec.message();
         return result;
     }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         // Plain files only: no folders, and no links that might lead out of the directory.
         std::error_code statError;
         if (!fs::is_regular_file(it->symlink_status(statError)) || statError) continue;
         std::string name = it->path().filename().string();
         if (!listableName(name)) continue;
         candidates.push_back({name, utf8ToGb(name), 0});
+    }
+    if (ec) {  // a partial listing would drop photos from the table
+        result.error = "cannot list " + directory.string() + ": " + ec.message();
+        return result;
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.stored < b.stored; });
