@@ -15,6 +15,15 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
+// A line break inside a name or value would start a new line in the file, and with it a key or
+// section the caller never wrote (a file name is enough to carry one): make it a blank.
+std::string oneLine(std::string_view s) {
+    std::string out(trim(s));
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
 }  // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -94,12 +103,12 @@ std::optional<std::string> IniDocument::get(std::string_view section, std::strin
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-    Line entry{Kind::Entry, std::string(trim(key)), std::string(trim(value))};
+    Line entry{Kind::Entry, oneLine(key), oneLine(value)};
     std::size_t s = findSection(section);
     if (s == npos) {
         if (!lines_.empty() && !trim(lines_.back().text).empty() && lines_.back().kind == Kind::Other)
             lines_.push_back({});
-        lines_.push_back({Kind::Section, std::string(trim(section)), {}});
+        lines_.push_back({Kind::Section, oneLine(section), {}});
         lines_.push_back(std::move(entry));
         return;
     }
