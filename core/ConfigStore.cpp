@@ -43,9 +43,20 @@ std::string ConfigStore::readString(std::string_view section, std::string_view k
 
 bool ConfigStore::update(const std::function<void(IniDocument&)>& change) {
     platform::FileLock lock(platform::lockFileFor(file_));
-    IniDocument doc = load();
+    auto bytes = readWholeFile(file_, kMaxIniBytes);
+    if (!bytes) {
+        // A file that exists but cannot be read is not replaced by one holding only this change.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return false;
+    }
+    IniDocument doc = bytes ? parseIniBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                             bytes->size()))
+                            : IniDocument{};
+    std::string before = doc.serialize();
     change(doc);
-    return writeFileAtomic(file_, utf8ToGb(doc.serialize()));
+    std::string after = doc.serialize();
+    if (after == before) return true;  // nothing changed: leave the file (or its absence) alone
+    return writeFileAtomic(file_, utf8ToGb(after));
 }
 
 bool ConfigStore::writeString(std::string_view section, std::string_view key, std::string_view value) {
@@ -59,10 +70,7 @@ bool ConfigStore::writeInt(std::string_view section, std::string_view key, int v
 }
 
 bool ConfigStore::deleteKey(std::string_view section, std::string_view key) {
-    platform::FileLock lock(platform::lockFileFor(file_));
-    IniDocument doc = load();
-    if (!doc.remove(section, key)) return true;  // nothing to do: leave the file alone
-    return writeFileAtomic(file_, utf8ToGb(doc.serialize()));
+    return update([&](IniDocument& doc) { doc.remove(section, key); });
 }
 
 }  // namespace kalimo
