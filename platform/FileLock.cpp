@@ -20,7 +20,7 @@ fs::path runtimeDir() {
 }
 
 FileLock::FileLock(const fs::path& lockFile) {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {
@@ -49,7 +49,7 @@ fs::path lockFileFor(const fs::path& dataFile) {
 
 bool acquireInstance(const std::string& name) {
     fs::path file = runtimeDir() / (name + ".lock");
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;  // cannot guard: better to run than to refuse silently
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // fd stays open until exit
     ::close(fd);
