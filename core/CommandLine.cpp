@@ -4,20 +4,16 @@ namespace kalimo {
 
 std::string commandField(std::string_view text, int n, std::string_view decodeSet) {
     if (n < 1) return {};
-    std::string rest(text);
-    for (int i = 0; i < 27; ++i) rest += ",0";
-    std::string result = rest;  // what is left when the fields run out
+    std::string padded(text);
+    for (int i = 0; i < 27; ++i) padded += ",0";
+    // Only a field ended by a comma is ever taken: past the padding (and for the very last
+    // padding field) the result stays empty.
+    std::string result;
     std::size_t start = 0;
     for (int step = 1; step <= n; ++step) {
-        std::size_t comma = rest.find(',', start);
-        if (comma == std::string::npos) {
-            result = rest.substr(start);
-            break;
-        }
-        if (step == n) {
-            result = rest.substr(start, comma - start);
-            break;
-        }
+        std::size_t comma = padded.find(',', start);
+        if (comma == std::string::npos) break;
+        if (step == n) result = padded.substr(start, comma - start);
         start = comma + 1;
     }
     // Only blanks: a caption field may begin with a line break ("##" is turned into CR LF first).
