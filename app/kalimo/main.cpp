@@ -1,2 +1,83 @@
 // Kalimo: one executable, several roles chosen by the command line.
-int main() { return 0; }
+//
+// argv becomes one command line as the roles expect it (see commandLineFromArgs): the launcher
+// writes `kalimo " ,-MusicCheck,<mp3>,2"`, `kalimo " ,-DLFile"`, `kalimo " ,-WebInfo <arg>"`, the
+// autostart entry `kalimo ,-Hide`; a person may also type `kalimo -Hide` or
+// `kalimo -MusicCheck <mp3> 2`.
+#include "Roles.h"
+
+#include "core/AppContext.h"
+#include "core/RoleDispatch.h"
+#include "core/Startup.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FileLock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using namespace kalimo;
+
+// Test hook: KALIMO_HOLD_MS keeps the main role alive that long before its window would open,
+// so that a test can start a second copy against a running first one.
+void holdForTests() {
+    const char* hold = std::getenv("KALIMO_HOLD_MS");
+    if (!hold || !*hold) return;
+    long ms = std::strtol(hold, nullptr, 10);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int runMainRole(AppContext& ctx) {
+    MainRoleHooks hooks;
+    // The music, load and task threads and the album checksum table join here as their
+    // subsystems arrive (hooks.startThreads, hooks.buildChecksumTable).
+    MainRoleResult start = startMainRole(ctx, hooks);
+    switch (start.state) {
+        case MainRoleStart::AlreadyRunning: return 0;
+        case MainRoleStart::ThreadFailed:
+            std::fprintf(stderr, "%s\n", start.error.c_str());
+            return 1;
+        case MainRoleStart::Ready: break;
+    }
+    holdForTests();
+    return runMainWindow(ctx);
+}
+
+// A second download manager, channel window or web-info popup ends at once, without a word.
+bool firstInstance(const RoleRequest& role) {
+    return role.mutexName.empty() || platform::acquireInstance(role.mutexName);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppContext& ctx = app();
+    StartupInput in;
+    in.executable = platform::executablePath();
+    if (in.executable.empty() && argc > 0) {
+        std::error_code ec;
+        in.executable = std::filesystem::absolute(argv[0], ec);
+    }
+    in.kalimoHome = std::getenv("KALIMO_HOME");
+    in.webSite = std::getenv("KALIMO_WEB_SITE");
+    in.commandLine = commandLineFromArgs(in.executable.string(),
+                                         std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    // No display is queried yet: a 1024 × 768 screen until the main window brings the real size.
+    in.screenWidth = 1024;
+    in.screenHeight = 768;
+
+    const RoleRequest& role = commonStartup(ctx, in);
+    switch (role.role) {
+        case Role::Main: return runMainRole(ctx);
+        case Role::MusicCheck: return runMusicCheckRole(ctx, role.checkPath, role.checkNumber);
+        case Role::AppManage: return runAppManageRole(ctx, role.argument);
+        case Role::DownloadManager: return firstInstance(role) ? runDownloadRole(ctx) : 0;
+        case Role::AppFlat: return firstInstance(role) ? runAppFlatRole(ctx, role.argument) : 0;
+        case Role::WebInfo: return firstInstance(role) ? runWebInfoRole(ctx, role.argument) : 0;
+    }
+    return 0;
+}

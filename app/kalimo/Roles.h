@@ -1,0 +1,23 @@
+#pragma once
+// Entry points of the roles after the start-up: each shows its window and returns the exit
+// status when the window closes.
+
+#include "core/AppContext.h"
+
+#include <string>
+
+namespace kalimo {
+
+// Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1).
+int runMainWindow(AppContext& ctx);
+// MP3 check process: one check thread and the check window for `mp3Path`.
+int runMusicCheckRole(AppContext& ctx, const std::string& mp3Path, int checkNumber);
+// Download manager: five workers and the download task list.
+int runDownloadRole(AppContext& ctx);
+// Entertainment-channel window, given the mode text.
+int runAppFlatRole(AppContext& ctx, const std::string& modeText);
+// Web-info popup and application-manager popup, given their argument.
+int runWebInfoRole(AppContext& ctx, const std::string& argument);
+int runAppManageRole(AppContext& ctx, const std::string& argument);
+
+}  // namespace kalimo

@@ -1,0 +1,39 @@
+// kalimo-tool config: read and change one key of an INI file ("cfty.xl" and the others).
+#include "ToolCommand.h"
+
+#include "core/ConfigStore.h"
+
+#include <cstdio>
+
+namespace kalimo::tool {
+namespace {
+
+int configCommand(const std::vector<std::string>& args) {
+    if (args.size() < 4) return fail("usage: config get|set|delete FILE SECTION KEY [VALUE]");
+    const std::string& sub = args[0];
+    ConfigStore store(args[1]);
+    const std::string& section = args[2];
+    const std::string& key = args[3];
+    if (sub == "get" && args.size() == 4) {
+        auto value = store.load().get(section, key);
+        if (!value) return 1;
+        std::printf("%s\n", value->c_str());
+        return 0;
+    }
+    if (sub == "set" && args.size() == 5) {
+        if (!store.writeString(section, key, args[4])) return fail("cannot write " + args[1]);
+        return 0;
+    }
+    if (sub == "delete" && args.size() == 4) {
+        if (!store.deleteKey(section, key)) return fail("cannot write " + args[1]);
+        return 0;
+    }
+    return fail("usage: config get|set|delete FILE SECTION KEY [VALUE]");
+}
+
+}  // namespace
+
+KALIMO_TOOL_COMMAND("config", "config get|set|delete FILE SECTION KEY [VALUE]  -- read or change one INI key",
+                    configCommand);
+
+}  // namespace kalimo::tool

@@ -1,0 +1,90 @@
+#pragma once
+// The single application object: created before anything else, alive for the whole process,
+// reached through app(). Other subsystems add the fields they own below their own heading.
+//
+// Threads share these fields by polling; every flag, stage and number that two threads touch is
+// atomic, and shared strings and lists get a small mutex next to them.
+
+#include "core/RoleDispatch.h"
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace kalimo {
+
+// One worker thread of a role: its thread object and id. The process ends without joining them.
+struct ThreadRecord {
+    std::thread thread;
+    std::thread::id id;
+};
+
+struct AppContext {
+    // --- Start-up: fixed values and paths ---
+    std::filesystem::path programDir;   // executable's folder, or KALIMO_HOME
+    std::string executableName;
+    std::filesystem::path executablePath;
+    std::string version = "1.0.0.1";
+    std::string applicationName = "Kalimo";
+    std::string webBase;                 // site address + "/SubPage/"
+    // Page names appended to webBase by the main window.
+    std::array<std::string, 8> pageNames{"MainList.htm", "ScreenSave.htm", "Theme.htm",
+                                         "WallPaper.htm", "Navigate.htm", "AppFlat.htm",
+                                         "KalimoChannel.htm", "FunChannel.htm"};
+
+    std::filesystem::path configFile;      // "cfty.xl"
+    std::filesystem::path clipStoreFile;   // "btfc.xl"
+    std::filesystem::path playlistFile;    // "msc.xl"
+    std::filesystem::path checkFile1;      // "TmpCheck1.tmp"
+    std::filesystem::path checkFile2;      // "TmpCheck2.tmp"
+    std::filesystem::path albumMusicFile;  // "TempAlbumMp3.mp3"
+
+    // Data directories, all under programDir/"Data".
+    std::filesystem::path dataDir;           // "Data"
+    std::filesystem::path albumDir;          // "Data/屏保相册": album screensavers (.sc_)
+    std::filesystem::path flashDir;          // "Data/动画": Flash screensavers (.swf)
+    std::filesystem::path wallpaperDir;      // "Data/墙纸"
+    std::filesystem::path screenshotDir;     // "Data/截图"
+    std::filesystem::path templateDir;       // "Data/模板"
+    std::filesystem::path albumTemplateDir;  // "Data/相册模板" (.ef_)
+    std::filesystem::path themeDir;          // "Data/主题"
+    std::filesystem::path themeWorkDir;      // "Data/主题制作"
+
+    int mainWidth = 1024;
+    int mainHeight = 680;
+
+    RoleRequest role;                 // what the command line asked for
+    std::atomic<int> hideState{0};    // 1: hidden start (autostart entry)
+    std::atomic<int> quitFlag{0};     // set to 1 once, by Exit
+    std::atomic<bool> mainVisible{false};
+    std::atomic<bool> saverRunning{false};
+
+    std::string themePath;            // CONFIG THEME_PATH, read by the main role
+
+    // Workers: main role 0 music, 1 load, 2 task; download role 0..4; check role 0.
+    std::array<ThreadRecord, 5> threads;
+};
+
+// The one AppContext of the process. It is never destroyed: worker threads may still poll it
+// while the process ends.
+AppContext& app();
+
+// Site address the web base is made from; KALIMO_WEB_SITE replaces it (tests point it at
+// 127.0.0.1).
+inline constexpr const char* kDefaultWebSite = "https://www.kalimo.example";
+
+// Program directory: KALIMO_HOME when set and not empty, else the executable's folder with every
+// path component "Debug" left out.
+std::filesystem::path programDirectoryFor(const std::filesystem::path& executable,
+                                          const char* kalimoHome);
+
+// Fills the fixed values and every path of the context from the program directory.
+void setPaths(AppContext& ctx, const std::filesystem::path& programDir);
+
+// Main window size for a screen of the given width.
+inline int mainWidthFor(int screenWidth) { return screenWidth > 1024 ? 1060 : 1024; }
+inline constexpr int kMainHeight = 680;
+
+}  // namespace kalimo

@@ -1,0 +1,107 @@
+#include "core/Startup.h"
+
+#include "core/FileIO.h"
+#include "core/IniDocument.h"
+#include "platform/FileLock.h"
+
+#include <vector>
+
+namespace kalimo {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes a file or link; a directory of that name is left alone.
+void removeFileOnly(const fs::path& file) {
+    std::error_code ec;
+    auto status = fs::symlink_status(file, ec);
+    if (ec || !fs::exists(status) || fs::is_directory(status)) return;
+    fs::remove(file, ec);
+}
+
+}  // namespace
+
+const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in) {
+    ctx.executablePath = in.executable;
+    ctx.executableName = in.executable.filename().string();
+    std::string site = in.webSite && *in.webSite ? in.webSite : kDefaultWebSite;
+    while (!site.empty() && site.back() == '/') site.pop_back();
+    ctx.webBase = site + "/SubPage/";
+    ctx.role = dispatchRole(in.commandLine);
+    setPaths(ctx, programDirectoryFor(in.executable, in.kalimoHome));
+    createDataDirectories(ctx);
+    ctx.mainWidth = mainWidthFor(in.screenWidth);
+    ctx.mainHeight = kMainHeight;
+    return ctx.role;
+}
+
+void createDataDirectories(const AppContext& ctx) {
+    for (const fs::path* dir : {&ctx.dataDir, &ctx.albumDir, &ctx.flashDir, &ctx.wallpaperDir,
+                                &ctx.screenshotDir, &ctx.templateDir, &ctx.albumTemplateDir,
+                                &ctx.themeDir, &ctx.themeWorkDir}) {
+        std::error_code ec;
+        fs::create_directory(*dir, ec);
+    }
+}
+
+void deleteShowFiles(const AppContext& ctx) {
+    for (const fs::path& file : {ctx.checkFile1, ctx.checkFile2, ctx.albumMusicFile,
+                                 ctx.programDir / "ScreenSave.ini", ctx.programDir / "Photo.ini"})
+        removeFileOnly(file);
+}
+
+void deleteClipFiles(const fs::path& programDir) {
+    static constexpr std::string_view prefix = "biTmp__";
+    std::vector<fs::path> doomed;
+    std::error_code ec;
+    for (fs::directory_iterator it(programDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() >= prefix.size() && equalsNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
+            doomed.push_back(it->path());
+    }
+    for (const auto& file : doomed) removeFileOnly(file);
+}
+
+void clearDownloadQueue(ConfigStore& config) {
+    config.update([](IniDocument& doc) {
+        doc.remove("DownLoad", "FLAG");
+        for (int n = 1; n <= 20; ++n) {
+            std::string key = "DL_" + std::to_string(n);
+            if (auto value = doc.get("DownLoad", key); value && !value->empty()) doc.remove("DownLoad", key);
+        }
+    });
+}
+
+MainRoleResult startMainRole(AppContext& ctx, const MainRoleHooks& hooks) {
+    MainRoleResult result;
+    // The guard comes first: a second copy must not delete the files the running one is using
+    // (its album song, scene script and the results of an MP3 check).
+    bool first = hooks.acquireInstance ? hooks.acquireInstance(kMainMutex)
+                                       : platform::acquireInstance(kMainMutex);
+    if (!first) {
+        result.state = MainRoleStart::AlreadyRunning;
+        return result;
+    }
+    deleteShowFiles(ctx);
+    ctx.hideState = ctx.role.modeText.find("-Hide") != std::string::npos ? 1 : 0;
+    // JPEG writing needs no start on this platform; the PlayerEngine holder comes with the player.
+
+    ConfigStore config(ctx.configFile);
+    ctx.themePath = config.readString("CONFIG", "THEME_PATH");
+
+    if (hooks.startThreads) {
+        std::string error = hooks.startThreads(ctx);
+        if (!error.empty()) {
+            result.state = MainRoleStart::ThreadFailed;
+            result.error = std::move(error);
+            return result;
+        }
+    }
+    if (hooks.buildChecksumTable) hooks.buildChecksumTable(ctx);
+
+    config.deleteKey("CONFIG", "AppFlatExitStatus");
+    clearDownloadQueue(config);
+    return result;
+}
+
+}  // namespace kalimo

@@ -1,0 +1,69 @@
+#pragma once
+// Start-up of every role up to the dispatch, and the main role's sequence up to its window.
+
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace kalimo {
+
+struct StartupInput {
+    std::filesystem::path executable;  // full path of the running program
+    const char* kalimoHome = nullptr;  // env KALIMO_HOME
+    const char* webSite = nullptr;     // env KALIMO_WEB_SITE
+    std::string commandLine;           // see commandLineFromArgs
+    int screenWidth = 1024;
+    int screenHeight = 768;
+};
+
+// Common start-up: fixed values, paths, data directories, main window size, role. Returns the
+// role the command line asks for (also kept in ctx.role).
+const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in);
+
+// Creates "Data" and its eight subdirectories, one level each; failures are ignored.
+void createDataDirectories(const AppContext& ctx);
+
+// Temporary files left in the program directory by an album show or an MP3 check: the check
+// files, the album song, the extracted scene script and crop table.
+void deleteShowFiles(const AppContext& ctx);
+// Temporary Flash clips: files of the program directory whose name begins with "biTmp__" in any
+// letter case. Only entries of the directory itself; a link is removed, never followed.
+void deleteClipFiles(const std::filesystem::path& programDir);
+// Both lists, as after each screensaver show.
+inline void deleteTemporaryFiles(const AppContext& ctx) {
+    deleteShowFiles(ctx);
+    deleteClipFiles(ctx.programDir);
+}
+
+// Forgets the download queue of an earlier run: FLAG and every non-empty "DL_1" … "DL_20".
+void clearDownloadQueue(ConfigStore& config);
+
+// What the main role needs from the subsystems above the core; each may be left empty.
+struct MainRoleHooks {
+    // Single-instance guard; platform::acquireInstance when empty.
+    std::function<bool(const std::string& name)> acquireInstance;
+    // Starts the music, load and task threads in that order, each only if the one before
+    // started; on failure returns the message to show ("建立线程错误4！" …), else empty.
+    std::function<std::string(AppContext&)> startThreads;
+    // Builds the album checksum table.
+    std::function<void(AppContext&)> buildChecksumTable;
+};
+
+enum class MainRoleStart {
+    Ready,           // go on and create the main window
+    AlreadyRunning,  // another main process holds the guard: end silently
+    ThreadFailed,    // show `error` and end
+};
+
+struct MainRoleResult {
+    MainRoleStart state = MainRoleStart::Ready;
+    std::string error;
+};
+
+// The main role up to the point where the main window is created.
+MainRoleResult startMainRole(AppContext& ctx, const MainRoleHooks& hooks);
+
+}  // namespace kalimo

@@ -1,0 +1,11 @@
+#include "platform/ExecutablePath.h"
+
+namespace kalimo::platform {
+
+std::filesystem::path executablePath() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : path;
+}
+
+}  // namespace kalimo::platform

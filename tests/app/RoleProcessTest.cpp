@@ -1,0 +1,149 @@
+// The kalimo executable as separate processes: roles, single-instance guards, start-up files.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace kalimo {
+namespace {
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// A kalimo process left running in the background; killed and reaped when the test ends.
+class Background {
+public:
+    Background(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        std::vector<std::string> argStore{KALIMO_BIN};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStore = env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            std::string name = entry.substr(0, entry.find('=') + 1);
+            bool overridden = false;
+            for (const auto& o : env) overridden = overridden || o.rfind(name, 0) == 0;
+            if (!overridden) envStore.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : envStore) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, KALIMO_BIN, nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    }
+    ~Background() {
+        if (pid_ > 0 && running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() {
+        if (exited_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+        return !exited_;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+// True once some process holds the single-instance lock `name` in `runtime`.
+bool lockHeld(const fs::path& runtime, const std::string& name) {
+    int fd = open((runtime / (name + ".lock")).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);  // drops the lock if this probe took it
+    return held;
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct RoleProcessTest : ::testing::Test {
+    TempDir home, runtime;
+    std::vector<std::string> env() const {
+        return {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string()};
+    }
+};
+
+TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
+    auto holding = env();
+    holding.push_back("KALIMO_HOLD_MS=60000");
+    Background first({}, holding);
+    ASSERT_GT(first.pid(), 0);
+    ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+
+    // Files the running copy uses; a second start must leave them alone.
+    test::writeText(home / "TempAlbumMp3.mp3", "playing");
+    test::writeText(home / "cfty.xl", "[DownLoad]\r\nFLAG=1\r\nDL_1=1,http://h/a,a\r\n");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-Hide"}, {",-Hide"}}) {
+        auto start = std::chrono::steady_clock::now();
+        auto second = test::runProgram(KALIMO_BIN, args, holding);
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // did not hold
+    }
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(fs::exists(home / "TempAlbumMp3.mp3"));
+    EXPECT_EQ(test::readText(home / "cfty.xl"), "[DownLoad]\r\nFLAG=1\r\nDL_1=1,http://h/a,a\r\n");
+}
+
+TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
+    {
+        auto holding = env();
+        holding.push_back("KALIMO_HOLD_MS=60000");
+        Background first({}, holding);
+        ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+    }  // killed: the kernel drops its lock
+    test::writeText(home / "TmpCheck1.tmp", "left over");
+    test::writeText(home / "cfty.xl", "[CONFIG]\r\nAppFlatExitStatus=9\r\n[DownLoad]\r\nFLAG=9\r\n");
+    auto r = test::runProgram(KALIMO_BIN, {}, env());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp"));
+    EXPECT_EQ(test::readText(home / "cfty.xl"), "[CONFIG]\r\n[DownLoad]\r\n");
+    EXPECT_TRUE(fs::is_directory(home / "Data" / "屏保相册"));
+    EXPECT_TRUE(fs::is_directory(home / "Data" / "主题制作"));
+}
+
+TEST_F(RoleProcessTest, GuardedAuxiliaryRoles) {
+    // One download manager, channel and web-info window each; the guards are separate names.
+    for (const char* sw : {"-DLFile", "-AppFlat", "-WebInfo"}) {
+        auto r = test::runProgram(KALIMO_BIN, {sw}, env());
+        EXPECT_EQ(r.status, 0) << sw;
+        EXPECT_EQ(r.err, "") << sw;
+    }
+    auto holding = env();
+    holding.push_back("KALIMO_HOLD_MS=60000");
+    Background main({}, holding);
+    ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+    EXPECT_FALSE(lockHeld(runtime.path(), "KALIMO_DOWNLOAD_ACTIVE"));
+    auto r = test::runProgram(KALIMO_BIN, {" ,-MusicCheck,/nowhere/a.mp3,2"}, env());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(main.running());
+}
+
+}  // namespace
+}  // namespace kalimo

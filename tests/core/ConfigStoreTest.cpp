@@ -1,0 +1,163 @@
+#include "core/ConfigStore.h"
+#include "core/TextCodec.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kalimo {
+namespace {
+using test::TempDir;
+
+TEST(ConfigStoreTest, ReadingRules) {
+    struct Case {
+        const char* file;  // UTF-8 content; nullptr: no file
+        const char* section;
+        const char* key;
+        int expectedInt;   // with default -7
+        const char* expectedString;  // with default "def"
+    } cases[] = {
+        {nullptr, "CONFIG", "VOLUME", -7, "def"},                            // missing file
+        {"[CONFIG]\r\nVOLUME=40\r\n", "CONFIG", "VOLUME", 40, "40"},
+        {"[config]\nvolume = 40 \n", "CONFIG", "VOLUME", 40, "40"},          // names ignore case, blanks trimmed
+        {"[CONFIG]\nW_TIME=12abc\n", "CONFIG", "W_TIME", 12, "12abc"},       // number at the start
+        {"[CONFIG]\nW_TIME=abc\n", "CONFIG", "W_TIME", 0, "abc"},            // no number reads 0
+        {"[CONFIG]\nW_TIME=-3\n", "CONFIG", "W_TIME", -3, "-3"},
+        {"[CONFIG]\nW_TIME=99999999999\n", "CONFIG", "W_TIME", 2147483647, "99999999999"},
+        {"[CONFIG]\nW_TIME=\n", "CONFIG", "W_TIME", 0, ""},                  // present but empty
+        {"[CONFIG]\nA=1\n", "CONFIG", "B", -7, "def"},                       // missing key
+        {"[OTHER]\nA=1\n", "CONFIG", "A", -7, "def"},                        // missing section
+        {"[CONFIG]\nA=1\nA=2\n", "CONFIG", "A", 1, "1"},                     // first occurrence wins
+        {"[CONFIG]\nURL=http://h/p?a=b\n", "CONFIG", "URL", 0, "http://h/p?a=b"},  // '=' in a value
+        {"[CONFIG]\r\nLAST_SEL_1=我的相册\r\n", "CONFIG", "LAST_SEL_1", 0, "我的相册"},
+        {"garbage\n[CONFIG\nA=5\n", "CONFIG", "A", 5, "5"},                  // damaged lines are skipped
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto file = dir / "cfty.xl";
+        if (c.file) test::writeText(file, utf8ToGb(c.file));
+        ConfigStore store(file);
+        EXPECT_EQ(store.readInt(c.section, c.key, -7), c.expectedInt) << (c.file ? c.file : "(none)");
+        EXPECT_EQ(store.readString(c.section, c.key, "def"), c.expectedString) << (c.file ? c.file : "(none)");
+    }
+}
+
+TEST(ConfigStoreTest, ReadStringIsCutToCapacity) {
+    TempDir dir;
+    ConfigStore store(dir / "a.ini");
+    ASSERT_TRUE(store.writeString("S", "K", std::string(300, 'x')));
+    EXPECT_EQ(store.readString("S", "K").size(), 259u);
+    ASSERT_TRUE(store.writeString("S", "K", "相册相册"));
+    EXPECT_EQ(store.readString("S", "K", "", 3), "相册");  // characters, never half of one
+}
+
+TEST(ConfigStoreTest, ChineseValuesAreStoredAsGb18030) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    ConfigStore store(file);
+    ASSERT_TRUE(store.writeString("CONFIG", "LAST_SEL_1", "我的相册"));
+    const std::string gb = "\xCE\xD2\xB5\xC4\xCF\xE0\xB2\xE1";  // 我的相册 in GB18030
+    EXPECT_EQ(test::readText(file), "[CONFIG]\r\nLAST_SEL_1=" + gb + "\r\n");
+    EXPECT_EQ(store.readString("CONFIG", "LAST_SEL_1"), "我的相册");
+    // Characters outside GBK survive too.
+    ASSERT_TRUE(store.writeString("CONFIG", "LAST_SEL_2", "𠀀 €"));
+    EXPECT_EQ(store.readString("CONFIG", "LAST_SEL_2"), "𠀀 €");
+}
+
+TEST(ConfigStoreTest, WritesKeepOtherLinesAndCreateWhatIsMissing) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    test::writeText(file, "; note\r\n[CONFIG]\r\nvolume=3\r\nW_TIME=2\r\n\r\n[DownLoad]\r\nDL_1=x\r\n");
+    ConfigStore store(file);
+    ASSERT_TRUE(store.writeInt("config", "VOLUME", 70));      // replaces in place, keeps the stored name
+    ASSERT_TRUE(store.writeInt("CONFIG", "P_TIME", -1));      // appended to its section
+    ASSERT_TRUE(store.writeString("NEW", "K", " v "));        // new section at the end
+    EXPECT_EQ(test::readText(file),
+              "; note\r\n[CONFIG]\r\nvolume=70\r\nW_TIME=2\r\nP_TIME=-1\r\n\r\n[DownLoad]\r\nDL_1=x\r\n"
+              "[NEW]\r\nK=v\r\n");
+}
+
+TEST(ConfigStoreTest, DeletingIsHarmlessWhenMissing) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    ConfigStore store(file);
+    EXPECT_TRUE(store.deleteKey("CONFIG", "AutoBoot"));
+    EXPECT_FALSE(std::filesystem::exists(file));  // no file is made for nothing
+
+    test::writeText(file, "[CONFIG]\nAutoBoot=1\nMUSIC=1\n");
+    auto before = std::filesystem::last_write_time(file);
+    EXPECT_TRUE(store.deleteKey("CONFIG", "Missing"));
+    EXPECT_TRUE(store.deleteKey("Nowhere", "MUSIC"));
+    EXPECT_EQ(test::readText(file), "[CONFIG]\nAutoBoot=1\nMUSIC=1\n");  // untouched
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+    EXPECT_TRUE(store.deleteKey("config", "autoboot"));
+    EXPECT_EQ(store.readInt("CONFIG", "AutoBoot", 0), 0);
+    EXPECT_EQ(store.readInt("CONFIG", "MUSIC", 0), 1);
+}
+
+TEST(ConfigStoreTest, LineBreaksInAValueCannotAddKeys) {
+    TempDir dir;
+    ConfigStore store(dir / "cfty.xl");
+    // A file name may carry line breaks; written as a value it must stay one value.
+    ASSERT_TRUE(store.writeString("CONFIG", "LAST_SEL_1", "a\r\n[DownLoad]\nDL_1=1,http://evil,x"));
+    EXPECT_EQ(store.readString("DownLoad", "DL_1"), "");
+    EXPECT_EQ(store.load().sections(), std::vector<std::string>{"CONFIG"});
+    EXPECT_EQ(store.readString("CONFIG", "LAST_SEL_1"), "a  [DownLoad] DL_1=1,http://evil,x");
+}
+
+TEST(ConfigStoreTest, AFileThatCannotBeReadIsNotReplaced) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    // Larger than any settings file: read as damaged (all defaults) and never overwritten by a
+    // file holding only the one new key.
+    test::writeText(file, "[CONFIG]\nMUSIC=1\n");
+    std::filesystem::resize_file(file, kMaxIniBytes + 1);
+    ConfigStore store(file);
+    EXPECT_EQ(store.readInt("CONFIG", "MUSIC", 0), 0);
+    EXPECT_FALSE(store.writeString("CONFIG", "VOLUME", "5"));
+    EXPECT_EQ(std::filesystem::file_size(file), kMaxIniBytes + 1);
+}
+
+TEST(ConfigStoreTest, OverlappingWritersLoseNoKey) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    constexpr int kProcesses = 8, kKeys = 50;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ConfigStore store(file);
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = store.writeInt("P" + std::to_string(p % 2), "K" + std::to_string(p) + "_" + std::to_string(k), k) && ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ConfigStore store(file);
+    IniDocument doc = store.load();
+    int found = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int k = 0; k < kKeys; ++k) {
+            auto value = doc.get("P" + std::to_string(p % 2), "K" + std::to_string(p) + "_" + std::to_string(k));
+            if (value && *value == std::to_string(k)) ++found;
+        }
+    EXPECT_EQ(found, kProcesses * kKeys);
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace kalimo
