@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/RoleDispatch.h"
 #include "core/Startup.h"
+#include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
 
@@ -33,8 +34,8 @@ void holdForTests() {
 
 int runMainRole(AppContext& ctx) {
     MainRoleHooks hooks;
-    // The music, load and task threads and the album checksum table join here as their
-    // subsystems arrive (hooks.startThreads, hooks.buildChecksumTable).
+    // The music, load and task threads join here as their subsystems arrive (hooks.startThreads).
+    hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
         case MainRoleStart::AlreadyRunning: return 0;
