@@ -90,9 +90,12 @@ struct RoleProcessTest : ::testing::Test {
 TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
     auto holding = env();
     holding.push_back("KALIMO_HOLD_MS=60000");
+    // The first copy's start-up ends by clearing the download queue: when FLAG is gone it is done.
+    test::writeText(home / "cfty.xl", "[DownLoad]\r\nFLAG=1\r\n");
     Background first({}, holding);
     ASSERT_GT(first.pid(), 0);
     ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+    ASSERT_TRUE(waitFor([&] { return test::readText(home / "cfty.xl").find("FLAG") == std::string::npos; }));
 
     // Files the running copy uses; a second start must leave them alone.
     test::writeText(home / "TempAlbumMp3.mp3", "playing");
