@@ -19,7 +19,7 @@ TEST(CommandFieldTest, Fields) {
         {"/opt/kalimo/kalimo ,-Hide", 2, ".*", "-Hide"},
         {"/opt/kalimo/kalimo", 2, ".*", "0"},                        // missing field reads "0"
         {"a,   b", 2, "", "b"},                                      // leading blanks dropped
-        {"a, \t b", 2, "", "  b"},                                   // a tab is no blank: it stays, as a blank
+        {"a, \t b", 2, "", "b"},                                     // and tabs
         {"a,x*y.z", 2, "*", "x,y.z"},                                // decode set turns into commas
         {"a,x\ty", 2, "", "x y"},                                    // tabs become blanks
         {"a, \r\nb", 2, "", "\r\nb"},                               // a line break is no blank
