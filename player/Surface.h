@@ -23,6 +23,7 @@ enum SurfaceStatus : int {
     kSurfaceBusy = -4,       // locked or being drawn on
     kSurfaceLost = -5,
     kOutOfMemory = -6,
+    kWriteFailed = -7,       // a file could not be written
 };
 
 struct Rgb {

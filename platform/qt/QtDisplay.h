@@ -1,0 +1,37 @@
+#pragma once
+// The player's display in a Qt window: `present` copies the back buffer into a front picture and
+// repaints the window, which shows it scaled to fit with the aspect kept and black bars. Present
+// may be called from the render thread; the painting happens on the window's thread.
+
+#include "player/Display.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kalimo {
+
+class QtDisplay final : public Display {
+public:
+    explicit QtDisplay(QWidget* window);
+    ~QtDisplay() override;
+
+    void updateBounds() override;
+    int present() override;
+
+    // Where a frame of the display's size lands in a widget of `area`: scaled to fit, centred.
+    static QRect fitRect(const QSize& frame, const QSize& area);
+
+    struct Front;  // shared with the window's painter
+
+private:
+    int openOutput(int width, int height) override;
+    void closeOutput() override;
+
+    QPointer<QWidget> window_;
+    std::shared_ptr<Front> front_;
+    QPointer<QObject> painter_;
+};
+
+}  // namespace kalimo

@@ -1,0 +1,60 @@
+#pragma once
+// The presentation object of the player: a W×H back buffer the engine draws into, presented by
+// `present`, and the factory of the engine's surfaces. Two implementations: OffscreenDisplay keeps
+// the last presented frame (tests, rendering to files), QtDisplay paints into a window.
+
+#include "player/Surface.h"
+
+#include <memory>
+
+class QImage;
+
+namespace kalimo {
+
+class Display {
+public:
+    virtual ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Creates the W×H back buffer and binds the output. Any failing step returns a negative status
+    // and leaves the display unusable (created() false).
+    int createWindowed(int width, int height);
+    // Refreshes the output rectangle from the window.
+    virtual void updateBounds() {}
+    // Shows the whole back buffer. kNullPointer when the display is not created.
+    virtual int present() = 0;
+    // Fills the whole back buffer.
+    int clear(Rgb colour);
+    // Scaled copy of srcRect of `surface` into dstRect of the back buffer, keyed when the surface
+    // has a colour key.
+    int stretchToBack(const Rect& dstRect, Surface* surface, const Rect& srcRect);
+    // Drops the back buffer and unbinds the output; createWindowed may be called again.
+    void release();
+
+    bool created() const { return back_ != nullptr; }
+    bool windowed() const { return windowed_; }
+    Surface* backBuffer() { return back_.get(); }
+    int width() const { return back_ ? back_->width() : 0; }
+    int height() const { return back_ ? back_->height() : 0; }
+    // The output area in screen coordinates, as of the last updateBounds.
+    Rect windowRect() const { return windowRect_; }
+
+    // Surface factory. On failure `out` is left empty and a negative status returned.
+    int createSurface(int width, int height, std::unique_ptr<Surface>& out);  // display memory, else system
+    int createSystemSurface(int width, int height, std::unique_ptr<Surface>& out);
+    int createFromBitmap(const QImage& bitmap, std::unique_ptr<Surface>& out);  // bitmap's size, drawn 1:1
+
+protected:
+    Display() = default;
+    virtual int openOutput(int width, int height) = 0;
+    virtual void closeOutput() = 0;
+    void setWindowRect(const Rect& r) { windowRect_ = r; }
+
+private:
+    std::unique_ptr<Surface> back_;
+    bool windowed_ = false;
+    Rect windowRect_;
+};
+
+}  // namespace kalimo
