@@ -1,0 +1,302 @@
+// The music worker: song choice, the command mailbox, song ends and seeks, the album song, and the
+// watchdog's replacement of a stuck worker. Played on the fake audio service (lengths as text).
+
+#include "saver/CMusicThread.h"
+#include "saver/FakeAudio.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kalimo {
+namespace {
+using namespace std::chrono_literals;
+using test::FakeAudioLog;
+
+TEST(MusicChoice, InOrderAndPrevious) {
+    const std::vector<std::string> list{"a", "b", "c"};
+    struct Case {
+        const char* current;
+        int next, previous;
+    } cases[] = {{"a", 1, 2}, {"b", 2, 0}, {"c", 0, 1}, {"x", 0, 0}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(nextIndexInOrder(list, c.current), c.next) << c.current;
+        EXPECT_EQ(previousIndex(list, c.current), c.previous) << c.current;
+    }
+    // The first match counts when a path is listed twice; paths compare exactly.
+    EXPECT_EQ(nextIndexInOrder({"a", "b", "a", "c"}, "a"), 1);
+    EXPECT_EQ(nextIndexInOrder(list, "A"), 0);
+    // Missing songs are passed over; when all are missing nothing can play.
+    EXPECT_EQ(nextIndexInOrder(list, "a", {"b"}), 2);
+    EXPECT_EQ(nextIndexInOrder(list, "b", {"c", "a"}), 1);
+    EXPECT_EQ(nextIndexInOrder(list, "a", {"a", "b", "c"}), -1);
+    EXPECT_EQ(nextIndexInOrder({}, "a"), -1);
+    EXPECT_EQ(previousIndex({}, "a"), -1);
+}
+
+TEST(MusicChoice, RandomWithoutRepeats) {
+    for (std::size_t n : {2u, 3u, 10u, 20u, 57u}) {
+        std::vector<std::string> list;
+        for (std::size_t i = 0; i < n; ++i) list.push_back("song" + std::to_string(i));
+        // The history is cleared once h + h/10 >= n: that many picks come without a repeat.
+        std::size_t distinctRun = 0;
+        while (distinctRun + distinctRun / 10 < n) ++distinctRun;
+        MusicRandom random(1234);
+        std::vector<std::string> history;
+        for (int round = 0; round < 3; ++round) {
+            std::set<int> seen;
+            for (std::size_t k = 0; k < distinctRun; ++k) {
+                int index = nextIndexAtRandom(list, history, random);
+                ASSERT_GE(index, 0);
+                ASSERT_LT(std::size_t(index), n);
+                EXPECT_TRUE(seen.insert(index).second) << "repeat within a round, n=" << n;
+                history.push_back(list[std::size_t(index)]);
+            }
+        }
+    }
+    MusicRandom random(7);
+    std::vector<std::string> history;
+    // One song: always index 0.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(nextIndexAtRandom({"only"}, history, random), 0);
+        history.push_back("only");
+    }
+    // A list that holds a song twice cannot make the choice draw for ever.
+    history = {"a", "b"};
+    int index = nextIndexAtRandom({"a", "a", "b"}, history, random);
+    EXPECT_GE(index, 0);
+    // Missing songs are never chosen.
+    history.clear();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(nextIndexAtRandom({"a", "b", "c"}, history, random, {"a", "c"}), 1);
+}
+
+class MusicWorkerTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::shared_ptr<FakeAudioLog> log = std::make_shared<FakeAudioLog>();
+    std::shared_ptr<MusicControl> control = std::make_shared<MusicControl>();
+    std::shared_ptr<std::atomic<int>> quit = std::make_shared<std::atomic<int>>(0);
+
+    MusicWorkerSetup setup() {
+        return {control, quit, dir / "TempAlbumMp3.mp3", test::fakeAudioFactory(log)};
+    }
+    std::string song(const std::string& name, std::uint32_t lengthMs) {
+        test::writeText(dir / name, std::to_string(lengthMs));
+        return (dir / name).string();
+    }
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    bool waitForCommand(MusicCommand c) {
+        return waitFor([&] { return control->command == c; });
+    }
+    bool waitForSong(const std::string& path) {
+        return waitFor([&] { return control->currentSong() == path && control->command == MusicCommand::Playing; });
+    }
+    std::vector<std::string> callsOf(int slot) {
+        std::vector<std::string> mine;
+        for (const auto& c : log->snapshot())
+            if (c.rfind("#" + std::to_string(slot) + " ", 0) == 0) mine.push_back(c.substr(c.find(' ') + 1));
+        return mine;
+    }
+};
+
+TEST_F(MusicWorkerTest, PlaysTheListInOrderAndWrapsAround) {
+    control->setPlaylist({song("a.mp3", 300), song("b.mp3", 300), song("c.mp3", 300)});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 4; }, 5000ms));
+    auto opened = log->opened();
+    opened.resize(4);
+    EXPECT_EQ(opened, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "a.mp3"}));
+    // Every song plays from 100 ms to its end; the title is the file name without ".mp3".
+    auto calls = callsOf(1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "play 100 300"), calls.end());
+    EXPECT_EQ(control->title(), "a");
+    EXPECT_EQ(control->artist(), "");
+    EXPECT_EQ(control->lengthMs, 300u);
+}
+
+TEST_F(MusicWorkerTest, PreviousAndNextFollowTheList) {
+    auto a = song("a.mp3", 60000), b = song("b.mp3", 60000), c = song("c.mp3", 60000);
+    control->setPlaylist({a, b, c});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->setCurrentSong(a);
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForSong(a));
+    control->command = MusicCommand::Previous;  // from the first to the last
+    ASSERT_TRUE(waitForSong(c));
+    control->command = MusicCommand::Next;  // from the last to the first
+    ASSERT_TRUE(waitForSong(a));
+    control->command = MusicCommand::Next;
+    ASSERT_TRUE(waitForSong(b));
+    EXPECT_EQ(control->playState, PlayState::Playing);
+}
+
+TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
+    auto a = song("a.mp3", 60000);
+    control->setPlaylist({a});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForSong(a));
+    std::this_thread::sleep_for(300ms);
+    control->command = MusicCommand::Pause;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Paused));
+    EXPECT_EQ(control->playState, PlayState::Paused);
+    std::this_thread::sleep_for(200ms);
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
+    // The song is not reopened: the same device plays on from where it was paused (after the
+    // first 100 ms and the 300 ms before the pause).
+    EXPECT_EQ(log->opened().size(), 1u);
+    auto calls = callsOf(1);
+    auto last = calls.back();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->rfind("play ", 0) == 0) {
+            last = *it;
+            break;
+        }
+    unsigned from = 0, to = 0;
+    ASSERT_EQ(std::sscanf(last.c_str(), "play %u %u", &from, &to), 2) << last;
+    EXPECT_GE(from, 350u);
+    EXPECT_LE(from, 700u);
+    EXPECT_EQ(to, 60000u);
+
+    control->volume = 300;
+    ASSERT_TRUE(waitFor([&] {
+        auto calls = callsOf(1);
+        return std::find(calls.begin(), calls.end(), "volume 300") != calls.end();
+    }));
+    control->command = MusicCommand::Stop;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    EXPECT_EQ(control->playState, PlayState::Stopped);
+    EXPECT_EQ(callsOf(1).back(), "close");
+}
+
+TEST_F(MusicWorkerTest, SeekAtOrPastTheEndEndsTheSong) {
+    auto a = song("a.mp3", 60000), b = song("b.mp3", 60000);
+    control->setPlaylist({a, b});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForSong(a));
+    control->seekMs = 30000;
+    ASSERT_TRUE(waitFor([&] { return control->seekMs == -1 && control->positionMs >= 30000; }));
+    control->seekMs = 60000;
+    ASSERT_TRUE(waitForSong(b));
+    EXPECT_EQ(control->songsFinished, 1u);
+}
+
+TEST_F(MusicWorkerTest, TheAlbumSongRepeatsFromItsStart) {
+    song("TempAlbumMp3.mp3", 60000);
+    control->setPlaylist({song("a.mp3", 60000)});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->albumMusicActive = true;
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForSong((dir / "TempAlbumMp3.mp3").string()));
+    control->seekMs = 70000;
+    ASSERT_TRUE(waitFor([&] { return control->songsStarted == 2; }));
+    EXPECT_EQ(log->opened(), (std::vector<std::string>{"TempAlbumMp3.mp3", "TempAlbumMp3.mp3"}));
+}
+
+TEST_F(MusicWorkerTest, RandomModeWithOneSongPlaysItAgainAndAgain) {
+    auto a = song("a.mp3", 150);
+    control->setPlaylist({a});
+    control->randomOrder = true;
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 3; }));
+    auto opened = log->opened();
+    EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](auto& n) { return n == "a.mp3"; }));
+}
+
+TEST_F(MusicWorkerTest, MissingAndBrokenSongs) {
+    // A missing song in the list is passed over, a broken one counts as over at once.
+    auto a = song("a.mp3", 200), broken = song("broken.mp3", 0), c = song("c.mp3", 60000);
+    control->setPlaylist({a, (dir / "gone.mp3").string(), broken, c});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForSong(c));
+    EXPECT_EQ(log->opened(), (std::vector<std::string>{"a.mp3", "broken.mp3", "c.mp3"}));
+
+    // A requested song that is missing stops the player and clears the request.
+    control->setCurrentSong((dir / "gone.mp3").string());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    EXPECT_EQ(control->currentSong(), "");
+    EXPECT_EQ(control->playState, PlayState::Stopped);
+
+    // A list whose songs have all gone stops instead of searching for ever.
+    control->setPlaylist({(dir / "gone.mp3").string(), (dir / "gone2.mp3").string()});
+    control->command = MusicCommand::Next;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    EXPECT_EQ(control->playState, PlayState::Stopped);
+}
+
+TEST_F(MusicWorkerTest, StartWithoutMp3SupportOrSongsDoesNothing) {
+    control->setPlaylist({song("a.mp3", 1000)});
+    control->mp3Available = false;
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    control->mp3Available = true;
+    control->setPlaylist({});
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    EXPECT_TRUE(log->opened().empty());
+}
+
+TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
+    auto a = song("a.mp3", 60000), b = song("b.mp3", 60000);
+    control->setPlaylist({a, b});
+    MusicWorkerHost host(setup());
+    ASSERT_TRUE(host.start());
+    std::uint64_t first = host.musicWorker()->generation();
+    log->hangInOpen = true;
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitFor([&] { return log->opened().size() == 1; }));
+    std::uint32_t beat = control->heartbeat;
+    EXPECT_FALSE(host.watchdogTick(beat + 10'000));  // not yet stale
+    ASSERT_TRUE(host.watchdogTick(beat + 10'001));
+    EXPECT_NE(host.musicWorker()->generation(), first);
+    EXPECT_EQ(control->command, MusicCommand::Next);
+    log->hangInOpen = false;
+    // The new worker moves on to the next song; the old one wakes up and leaves quietly.
+    ASSERT_TRUE(waitForSong(b));
+    std::this_thread::sleep_for(200ms);
+    auto old = callsOf(1);
+    EXPECT_EQ(old.front(), "open a.mp3");
+    for (std::size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i], "close") << "stale worker acted: " << old[i];
+    EXPECT_EQ(control->currentSong(), b);
+    EXPECT_EQ(control->command, MusicCommand::Playing);
+}
+
+TEST_F(MusicWorkerTest, QuitFlagEndsTheWorker) {
+    control->setPlaylist({song("a.mp3", 60000)});
+    CMusicThread worker(setup());
+    ASSERT_TRUE(worker.start());
+    control->command = MusicCommand::Start;
+    ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
+    *quit = 1;
+    std::uint32_t beat = control->heartbeat;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(control->heartbeat, beat);
+    EXPECT_EQ(callsOf(1).back(), "close");
+}
+
+}  // namespace
+}  // namespace kalimo
