@@ -1,0 +1,115 @@
+// kalimo-tool music: play songs from the terminal through the music worker, so that a person can
+// hear and check the player; and run the song check of the -MusicCheck role.
+#include "ToolCommand.h"
+
+#include "core/CommandLine.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "saver/CMusicThread.h"
+#include "saver/SongCheck.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace kalimo::tool {
+namespace {
+using namespace std::chrono_literals;
+
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
+
+std::string clock(std::uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u", ms / 60000, (ms / 1000) % 60);
+    return text;
+}
+
+int play(const std::vector<std::string>& args) {
+    auto control = std::make_shared<MusicControl>();
+    control->volume = 1000;
+    std::vector<std::string> songs;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--random") {
+            control->randomOrder = true;
+        } else if (args[i] == "--volume" && i + 1 < args.size()) {
+            control->volume = std::clamp(std::atoi(args[++i].c_str()), 0, 1000);
+        } else {
+            std::error_code ec;
+            auto path = std::filesystem::absolute(args[i], ec);
+            if (!std::filesystem::is_regular_file(path, ec)) {
+                std::fprintf(stderr, "kalimo-tool: no such song: %s\n", args[i].c_str());
+                continue;
+            }
+            songs.push_back(path.string());
+        }
+    }
+    if (songs.empty()) return fail("music play: no song to play");
+    {
+        // The worker fails silently, as the player must; say once why nothing would be heard.
+        auto probe = platform::makeSystemAudio();
+        if (!probe->open(songs.front())) std::fprintf(stderr, "kalimo-tool: %s\n", probe->lastError().c_str());
+    }
+    control->setPlaylist(songs);
+
+    auto quit = std::make_shared<std::atomic<int>>(0);
+    // No album song here: the path names nothing.
+    CMusicThread worker({control, quit, {}, &platform::makeSystemAudio});
+    if (!worker.start()) return fail("music play: cannot start the music worker");
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    control->command = MusicCommand::Start;
+
+    std::uint32_t shownStarts = 0, lastSecond = UINT32_MAX;
+    while (!interrupted && control->songsFinished < songs.size()) {
+        std::this_thread::sleep_for(50ms);
+        if (control->songsStarted != shownStarts && control->command == MusicCommand::Playing) {
+            shownStarts = control->songsStarted;
+            std::printf("> %s%s%s  [%s]\n", control->title().c_str(), control->artist().empty() ? "" : " - ",
+                        control->artist().c_str(), clock(control->lengthMs).c_str());
+            lastSecond = UINT32_MAX;
+        }
+        if (control->command == MusicCommand::Idle) break;  // the worker gave up (nothing playable)
+        std::uint32_t second = control->positionMs / 1000;
+        if (shownStarts > 0 && second != lastSecond) {
+            lastSecond = second;
+            std::printf("  %s / %s\n", clock(control->positionMs).c_str(), clock(control->lengthMs).c_str());
+        }
+        std::fflush(stdout);
+    }
+    control->command = MusicCommand::Stop;
+    *quit = 1;
+    std::printf(interrupted ? "interrupted\n" : "done\n");
+    return 0;
+}
+
+// The -MusicCheck role's work for one argument as the program receives it (",-MusicCheck,PATH,N"):
+// writes TmpCheck1.tmp or TmpCheck2.tmp of the program directory ($KALIMO_HOME or DIR).
+int checkRole(const std::vector<std::string>& args) {
+    if (args.size() < 2) return fail("music check-role: argument missing");
+    const std::string& text = args[1];
+    auto at = text.find("-MusicCheck");
+    if (at == std::string::npos) return fail("music check-role: no -MusicCheck in the argument");
+    std::string fromSwitch = text.substr(at);
+    std::string path = commandField(fromSwitch, 2, "*");
+    int number = std::atoi(commandField(fromSwitch, 3, "*").c_str());
+    const char* home = std::getenv("KALIMO_HOME");
+    std::filesystem::path programDir = home && *home ? home : (args.size() > 2 ? args[2] : ".");
+    return runMusicCheckRole(programDir, path, number);
+}
+
+int musicCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return fail("music: play or check-role expected");
+    if (args[0] == "play") return play(args);
+    if (args[0] == "check-role") return checkRole(args);
+    return fail("music: unknown subcommand '" + args[0] + "'");
+}
+
+}  // namespace
+
+KALIMO_TOOL_COMMAND("music",
+                    "music play [--random] [--volume 0-1000] FILE...  -- play songs through the music worker\n"
+                    "  kalimo-tool music check-role ',-MusicCheck,PATH,N'  -- the song check of the check process",
+                    musicCommand);
+
+}  // namespace kalimo::tool

@@ -1,0 +1,197 @@
+#include "saver/SongCheck.h"
+
+#include "core/ConfigStore.h"
+#include "core/FileIO.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "saver/MusicControl.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace kalimo {
+namespace {
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool isRegularFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+// Reaps the check process in the background; one that is still there long after the requester
+// gave up (a decoder stuck beyond its own time-out) is killed.
+void reapLater(pid_t pid, std::chrono::milliseconds grace) {
+    try {
+        std::thread([pid, grace] {
+            auto end = Clock::now() + grace;
+            while (Clock::now() < end) {
+                if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
+                std::this_thread::sleep_for(50ms);
+            }
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }).detach();
+    } catch (const std::system_error&) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+bool hangHookSet() {
+    // Test hook: the worker hangs after it took the song, as on a file that blocks the decoder.
+    const char* v = std::getenv("KALIMO_TEST_CHECK_HANG");
+    return v && std::string(v) == "1";
+}
+
+}  // namespace
+
+std::filesystem::path checkFileFor(const std::filesystem::path& programDir, int checkNumber) {
+    return programDir / (checkNumber == kPlaylistCheck ? kCheckFile2 : kCheckFile1);
+}
+
+std::string musicCheckArgument(const std::string& songPath, int checkNumber) {
+    std::string path = songPath;
+    for (char& c : path)
+        if (c == ',') c = '*';
+    return ",-MusicCheck," + path + "," + std::to_string(checkNumber);
+}
+
+bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest& request) {
+    if (!isRegularFile(song)) return false;
+    auto exchange = checkFileFor(request.programDir, request.checkNumber);
+    removeQuietly(exchange);
+    ConfigStore store(exchange);
+    store.writeString(kCheckSection, kCheckKey, "0");
+
+    std::vector<std::string> args{request.executable.string()};
+    args.insert(args.end(), request.leadingArgs.begin(), request.leadingArgs.end());
+    args.push_back(musicCheckArgument(song.string(), request.checkNumber));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+
+    auto start = Clock::now();
+    bool answered = false, playable = false;
+    while (Clock::now() - start < request.limit) {
+        int flag = store.readInt(kCheckSection, kCheckKey, 0);
+        if (flag != 0) {
+            removeQuietly(exchange);
+            answered = true;
+            playable = flag == 2;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    // The process ends by itself right after it answers, or after its own time-out.
+    reapLater(pid, answered ? 5000ms : request.limit + 5000ms);
+    return playable;
+}
+
+struct CMusicCheckThread::Shared {
+    AudioFactory audio;
+    std::atomic<int> state{Waiting};
+    std::atomic<std::uint32_t> startTick{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    std::string path;  // any length the platform allows
+
+    void run() {
+        std::unique_ptr<AudioService> device = audio ? audio() : nullptr;
+        while (!stop) {
+            if (state == Requested) {
+                startTick = musicTickMs();
+                state = Running;
+                std::string song;
+                {
+                    std::lock_guard lock(mutex);
+                    song = path;
+                }
+                if (hangHookSet())
+                    while (!stop) std::this_thread::sleep_for(2ms);
+                // Success only when playback really started: a file the service cannot open is not
+                // playable, even though the service reports nothing.
+                bool started = device && device->open(song);
+                std::uint32_t length = started ? device->lengthMs() : 0;
+                started = started && length > 0 && device->play(std::min<std::uint32_t>(100, length), length);
+                state = started ? Started : Failed;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        if (device) device->close();
+        finished = true;
+    }
+};
+
+CMusicCheckThread::CMusicCheckThread(AudioFactory audio) : shared_(std::make_shared<Shared>()) {
+    shared_->audio = std::move(audio);
+}
+
+CMusicCheckThread::~CMusicCheckThread() {
+    if (!thread_.joinable()) return;
+    shared_->stop = true;
+    // A worker stuck in the decoder is left behind; the process is about to end anyway.
+    for (int i = 0; i < 100 && !shared_->finished; ++i) std::this_thread::sleep_for(5ms);
+    if (shared_->finished)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+bool CMusicCheckThread::start() {
+    try {
+        thread_ = std::thread([s = shared_] { s->run(); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void CMusicCheckThread::request(const std::string& path) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->path = path;
+    }
+    shared_->state = Requested;
+}
+
+int CMusicCheckThread::state() const { return shared_->state; }
+std::uint32_t CMusicCheckThread::startTick() const { return shared_->startTick; }
+
+int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber) {
+    return runMusicCheckRole(programDir, mp3Path, checkNumber, &platform::makeSystemAudio);
+}
+
+int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
+                      AudioFactory audio) {
+    CMusicCheckThread worker(std::move(audio));
+    if (!worker.start()) return 0;
+    // The requester times out on its own when there is nothing to check.
+    if (!isRegularFile(mp3Path)) return 0;
+    ConfigStore exchange(checkFileFor(programDir, checkNumber));
+    const std::uint32_t start = musicTickMs();
+    worker.request(mp3Path);
+    for (;;) {
+        std::this_thread::sleep_for(10ms);
+        int state = worker.state();
+        if (state == CMusicCheckThread::Started) {
+            exchange.writeString(kCheckSection, kCheckKey, "2");
+            return 0;
+        }
+        if (state == CMusicCheckThread::Failed ||
+            std::uint32_t(musicTickMs() - start) > 3000) {
+            exchange.writeString(kCheckSection, kCheckKey, "3");
+            return 0;
+        }
+    }
+}
+
+}  // namespace kalimo

@@ -1,0 +1,131 @@
+// The song check in its own process: good and bad files, the exchange files, a check process that
+// hangs, and the MP3 probe.
+
+#include "saver/SongCheck.h"
+
+#include "core/ConfigStore.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "saver/Mp3Fixtures.h"
+#include "saver/Mp3Probe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace kalimo {
+namespace {
+using namespace std::chrono_literals;
+using test::TempDir;
+
+int checkFlag(const std::filesystem::path& file) { return ConfigStore(file).readInt("CHECK", "Check_Flag", -1); }
+
+TEST(SongCheck, RoleAnswersInTheExchangeFileOfItsNumber) {
+    TempDir dir;
+    auto good = test::makeMp3(dir.path(), "good.mp3", {.seconds = 1.0});
+    test::writeText(dir / "text.mp3", "not a song at all, just text that is long enough to look like one");
+    struct Case {
+        std::filesystem::path song;
+        int number;
+        const char* file;
+        int flag;
+    } cases[] = {
+        {good, 2, "TmpCheck2.tmp", 2},
+        {good, 0, "TmpCheck1.tmp", 2},
+        {good, 7, "TmpCheck1.tmp", 2},
+        // A file the audio service cannot open did not start playing.
+        {dir / "text.mp3", 2, "TmpCheck2.tmp", 3},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "TmpCheck1.tmp");
+        std::filesystem::remove(dir / "TmpCheck2.tmp");
+        EXPECT_EQ(runMusicCheckRole(dir.path(), c.song.string(), c.number), 0);
+        EXPECT_EQ(checkFlag(dir / c.file), c.flag) << c.song << " " << c.number;
+    }
+    // Nothing to check: the role ends at once and the requester will time out.
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(runMusicCheckRole(dir.path(), (dir / "missing.mp3").string(), 2), 0);
+    EXPECT_EQ(runMusicCheckRole(dir.path(), "", 2), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+}
+
+TEST(SongCheck, ArgumentCarriesCommasAsStars) {
+    EXPECT_EQ(musicCheckArgument("/m/a,b.mp3", 2), ",-MusicCheck,/m/a*b.mp3,2");
+    EXPECT_EQ(musicCheckArgument("/m/c d.mp3", 0), ",-MusicCheck,/m/c d.mp3,0");
+}
+
+class SongCheckProcess : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { ::setenv("KALIMO_HOME", dir.path().c_str(), 1); }
+    void TearDown() override {
+        ::unsetenv("KALIMO_HOME");
+        ::unsetenv("KALIMO_TEST_CHECK_HANG");
+    }
+    SongCheckRequest request(int number = 2) {
+        return {dir.path(), KALIMO_TOOL_BIN, {"music", "check-role"}, number, 3000ms};
+    }
+};
+
+TEST_F(SongCheckProcess, GoodAndBadSongs) {
+    auto good = test::makeMp3(dir.path(), "good, with comma.mp3", {.seconds = 1.0});
+    test::writeText(dir / "bad.mp3", std::string(5000, 'x'));
+    EXPECT_TRUE(checkSongPlayable(good, request()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "TmpCheck2.tmp"));  // removed once answered
+    EXPECT_TRUE(checkSongPlayable(good, request(1)));
+    EXPECT_FALSE(checkSongPlayable(dir / "bad.mp3", request()));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(checkSongPlayable(dir / "missing.mp3", request()));
+    auto noProgram = request();
+    noProgram.executable = dir / "no-such-program";
+    EXPECT_FALSE(checkSongPlayable(good, noProgram));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+}
+
+TEST_F(SongCheckProcess, AHangingCheckTimesOutWithoutHurtingTheCaller) {
+    auto good = test::makeMp3(dir.path(), "good.mp3", {.seconds = 1.0});
+    ::setenv("KALIMO_TEST_CHECK_HANG", "1", 1);
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(checkSongPlayable(good, request()));
+    auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, 3000ms);
+    EXPECT_LT(waited, 3500ms);
+    // The file is left: still "0", or "3" once the check process gave up by itself.
+    int flag = checkFlag(dir / "TmpCheck2.tmp");
+    EXPECT_TRUE(flag == 0 || flag == 3) << flag;
+    for (int i = 0; i < 200 && checkFlag(dir / "TmpCheck2.tmp") != 3; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(checkFlag(dir / "TmpCheck2.tmp"), 3);
+}
+
+TEST(Mp3Probe, DecidesWhetherMp3CanBePlayed) {
+    TempDir dir;
+    MusicControl control;
+    auto audio = platform::makeSystemAudio();
+    // Without the probe song MP3 is assumed to work.
+    control.mp3Available = false;
+    auto result = runMp3Probe(dir.path(), *audio, control);
+    EXPECT_TRUE(result.available);
+    EXPECT_FALSE(result.probed);
+    EXPECT_TRUE(control.mp3Available);
+
+    auto song = test::makeMp3(dir.path(), "probe.mp3", {.seconds = 0.5});
+    std::filesystem::rename(song, dir / "David.ta_");
+    result = runMp3Probe(dir.path(), *audio, control);
+    EXPECT_TRUE(result.probed);
+    EXPECT_TRUE(result.available) << (result.messages.empty() ? "" : result.messages[0]);
+    EXPECT_TRUE(control.mp3Available);
+
+    test::writeText(dir / "David.ta_", "damaged probe song");
+    result = runMp3Probe(dir.path(), *audio, control);
+    EXPECT_FALSE(result.available);
+    EXPECT_FALSE(control.mp3Available);
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].rfind("系统音频设备不支持MCI功能播放MP3 !\n", 0), 0u) << result.messages[0];
+
+    // The copies are gone; only the probe song stays.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"David.ta_"});
+}
+
+}  // namespace
+}  // namespace kalimo
