@@ -1,9 +1,13 @@
-// Placeholder for the MP3 check process until the check window and its thread exist: ends at
-// once with status 0, leaving no check file, which the asking side reads as a failed check.
+// The MP3 check process: one check thread and the (headless) check window, answering through the
+// exchange file of the program directory.
 #include "Roles.h"
+
+#include "saver/SongCheck.h"
 
 namespace kalimo {
 
-int runMusicCheckRole(AppContext&, const std::string&, int) { return 0; }
+int runMusicCheckRole(AppContext& ctx, const std::string& mp3Path, int checkNumber) {
+    return runMusicCheckRole(ctx.programDir, mp3Path, checkNumber);
+}
 
 }  // namespace kalimo

@@ -1,11 +1,9 @@
 // kalimo-tool music: play songs from the terminal through the music worker, so that a person can
-// hear and check the player; and run the song check of the -MusicCheck role.
+// hear and check the player.
 #include "ToolCommand.h"
 
-#include "core/CommandLine.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/CMusicThread.h"
-#include "saver/SongCheck.h"
 
 #include <csignal>
 #include <cstdio>
@@ -83,33 +81,16 @@ int play(const std::vector<std::string>& args) {
     return 0;
 }
 
-// The -MusicCheck role's work for one argument as the program receives it (",-MusicCheck,PATH,N"):
-// writes TmpCheck1.tmp or TmpCheck2.tmp of the program directory ($KALIMO_HOME or DIR).
-int checkRole(const std::vector<std::string>& args) {
-    if (args.size() < 2) return fail("music check-role: argument missing");
-    const std::string& text = args[1];
-    auto at = text.find("-MusicCheck");
-    if (at == std::string::npos) return fail("music check-role: no -MusicCheck in the argument");
-    std::string fromSwitch = text.substr(at);
-    std::string path = commandField(fromSwitch, 2, "*");
-    int number = std::atoi(commandField(fromSwitch, 3, "*").c_str());
-    const char* home = std::getenv("KALIMO_HOME");
-    std::filesystem::path programDir = home && *home ? home : (args.size() > 2 ? args[2] : ".");
-    return runMusicCheckRole(programDir, path, number);
-}
-
 int musicCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return fail("music: play or check-role expected");
+    if (args.empty()) return fail("music: play expected");
     if (args[0] == "play") return play(args);
-    if (args[0] == "check-role") return checkRole(args);
     return fail("music: unknown subcommand '" + args[0] + "'");
 }
 
 }  // namespace
 
 KALIMO_TOOL_COMMAND("music",
-                    "music play [--random] [--volume 0-1000] FILE...  -- play songs through the music worker\n"
-                    "  kalimo-tool music check-role ',-MusicCheck,PATH,N'  -- the song check of the check process",
+                    "music play [--random] [--volume 0-1000] FILE...  -- play songs through the music worker",
                     musicCommand);
 
 }  // namespace kalimo::tool

@@ -62,7 +62,7 @@ protected:
         ::unsetenv("KALIMO_TEST_CHECK_HANG");
     }
     SongCheckRequest request(int number = 2) {
-        return {dir.path(), KALIMO_TOOL_BIN, {"music", "check-role"}, number, 3000ms};
+        return {dir.path(), KALIMO_BIN, {}, number, 3000ms};
     }
 };
 
