@@ -24,6 +24,25 @@ struct BlitInfo {
     int alpha = 255;           // 0..255, blend only
 };
 
+// Nearest-neighbour rotation: destination pixel (i, j) of the outW × outH box samples
+// sx = cs·(x0+i) + sn·(y0+j) + 0.0001, sy = cs·(y0+j) − sn·(x0+i) + 0.0001 (evaluated in exactly that
+// order, in double) and takes source pixel (int sx, int sy) when 0 ≤ sx < srcWidth and
+// 0 ≤ sy < srcHeight; other pixels are left alone.
+struct RotateInfo {
+    const std::uint8_t* src = nullptr;
+    std::ptrdiff_t srcPitch = 0;
+    int srcWidth = 0;
+    int srcHeight = 0;
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t dstPitch = 0;
+    int outWidth = 0;
+    int outHeight = 0;
+    int x0 = 0;
+    int y0 = 0;
+    double sn = 0;
+    double cs = 1;
+};
+
 // Source column (or row) of destination column i when `srcLen` pixels are scaled to `dstLen`:
 // nearest neighbour, sampled at the pixel centre.
 inline int nearestIndex(int i, int srcLen, int dstLen) {
@@ -48,6 +67,7 @@ void stretch(const BlitInfo& b);      // nearest-neighbour scale src (srcW×srcH
 void stretchKeyed(const BlitInfo& b); // the same, skipping key pixels
 void blend(const BlitInfo& b);        // dst := blendPixel(src, dst, alpha)
 void fill(const BlitInfo& b);         // dst := value
+void rotate(const RotateInfo& r);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
 enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
@@ -61,6 +81,7 @@ void stretch(const BlitInfo& b);
 void stretchKeyed(const BlitInfo& b);
 void blend(const BlitInfo& b);
 void fill(const BlitInfo& b);
+void rotate(const RotateInfo& r);
 }  // namespace reference
 
 }  // namespace kalimo::pixelops

@@ -53,4 +53,16 @@ void fill(const BlitInfo& b) {
         for (int x = 0; x < b.dstWidth; ++x) dstRow(b, y)[x] = b.value;
 }
 
+void rotate(const RotateInfo& r) {
+    for (int j = 0; j < r.outHeight; ++j) {
+        auto* drow = reinterpret_cast<std::uint16_t*>(r.dst + j * r.dstPitch);
+        for (int i = 0; i < r.outWidth; ++i) {
+            const double sx = r.cs * (r.x0 + i) + r.sn * (r.y0 + j) + 0.0001;
+            const double sy = r.cs * (r.y0 + j) - r.sn * (r.x0 + i) + 0.0001;
+            if (sx >= 0 && sx < r.srcWidth && sy >= 0 && sy < r.srcHeight)
+                drow[i] = reinterpret_cast<const std::uint16_t*>(r.src + std::ptrdiff_t(sy) * r.srcPitch)[int(sx)];
+        }
+    }
+}
+
 }  // namespace kalimo::pixelops::reference

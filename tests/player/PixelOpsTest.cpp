@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,6 +143,8 @@ bool runCase(std::uint64_t seed, Op op, std::uint32_t& hash, std::string& why) {
     return true;
 }
 
+constexpr std::uint32_t kReferenceHash[] = {2995163677u, 1335967617u, 2529512266u, 1260201412u, 958781586u, 708280360u};
+
 class PixelOpsFastVsReference : public ::testing::TestWithParam<Op> {
 protected:
     void TearDown() override { limitSimdLevel(kSimdAvx2); }
@@ -160,13 +164,57 @@ TEST_P(PixelOpsFastVsReference, ManyRandomCasesAtEveryLevel) {
                 ++failures;
             }
         }
-        RecordProperty(std::string(opName(op)) + "_hash_level" + std::to_string(level), std::to_string(hash));
+        // The reference outputs of all cases, pinned: a change in what an operation means shows here
+        // even when fast and reference change together.
+        EXPECT_EQ(hash, kReferenceHash[int(op)]) << opName(op) << " level " << level;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOps, PixelOpsFastVsReference,
                          ::testing::Values(Op::Copy, Op::CopyKeyed, Op::Stretch, Op::StretchKeyed, Op::Blend, Op::Fill),
                          [](const ::testing::TestParamInfo<Op>& info) { return std::string(opName(info.param)); });
+
+TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
+    const double special[] = {0, 90, 180, 270, 360, -90, 45, 0.001, 89.999, 359.99};
+    for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
+        limitSimdLevel(seed % 3 == 0 ? kSimdPlain : kSimdAvx2);
+        Rng rng(seed);
+        const std::vector<std::uint16_t> palette = {1, 2, 3};
+        const int sw = rng.range(1, 60), sh = rng.range(1, 60);
+        Buffer src = makeBuffer(rng, sw, sh, palette);
+        const int ow = rng.range(1, 90), oh = rng.range(1, 90);
+        Buffer fast = makeBuffer(rng, ow, oh, palette);
+        Buffer ref = fast;
+        const double degrees = seed % 4 == 0 ? special[rng.next() % 10] : (rng.next() % 720000) / 1000.0 - 360;
+        const double theta = degrees * 0.017453292222;
+        RotateInfo r;
+        r.src = src.bytes.data();
+        r.srcPitch = src.pitch;
+        r.srcWidth = rng.range(1, sw);
+        r.srcHeight = rng.range(1, sh);
+        r.dstPitch = fast.pitch;
+        r.outWidth = ow;
+        r.outHeight = oh;
+        r.x0 = rng.range(-80, 20);
+        r.y0 = rng.range(-80, 20);
+        r.sn = std::sin(theta);
+        r.cs = std::cos(theta);
+        if (seed % 2) {
+            // The box the picture turns into, placed as the surface operation places it.
+            const double xs[4] = {0, r.srcWidth * r.cs, -r.srcHeight * r.sn, r.srcWidth * r.cs - r.srcHeight * r.sn};
+            const double ys[4] = {0, r.srcWidth * r.sn, r.srcHeight * r.cs, r.srcWidth * r.sn + r.srcHeight * r.cs};
+            r.x0 = int(*std::min_element(xs, xs + 4) - 0.5);
+            r.y0 = int(*std::min_element(ys, ys + 4) - 0.5);
+        }
+        RotateInfo rf = r, rr = r;
+        rf.dst = fast.bytes.data();
+        rr.dst = ref.bytes.data();
+        rotate(rf);
+        reference::rotate(rr);
+        ASSERT_EQ(fast.bytes, ref.bytes) << "seed " << seed << " degrees " << degrees;
+    }
+    limitSimdLevel(kSimdAvx2);
+}
 
 TEST(PixelOpsReference, BlendFieldsRoundToNearest) {
     // White over black at 128: 31*128/255 = 15.56 -> 16, 63*128/255 = 31.6 -> 32.
