@@ -143,6 +143,9 @@ struct EngineState {
     AnimationCacheList screenCache, slideCache;
     std::array<CartoonState, kMaxCartoons> cartoons{};
     std::array<CartoonState, kMaxCartoons> slideCartoons{};
+    // Slide cartoons placed by the last slide step: target and source rectangles.
+    std::array<std::uint8_t, kMaxCartoons> slideVisible{};
+    std::array<Rect16, kMaxCartoons> slideTargets{}, slideSources{};
     std::array<CardState, kMaxSmallPhotos> front{}, reverse{};
     TransitionLists transitions;
     RequestBlock build;
@@ -179,6 +182,7 @@ public:
     SceneModel& model() { return model_; }
     const SceneModel& model() const { return model_; }
     PlayerSettings& settings() { return settings_; }
+    const PlayerSettings& settings() const { return settings_; }
     const EngineOptions& options() const { return options_; }
     EngineState& state() { return state_; }
     const EngineState& state() const { return state_; }

@@ -1,0 +1,16 @@
+#pragma once
+// Frame shapes of photo cards: outlines cut into the card at screen start; what lies outside the
+// shape becomes the card's white key.
+
+#include "player/PlayerEngine.h"
+#include "player/Surface.h"
+
+#include <cstdint>
+
+namespace kalimo {
+
+// Draws shape n with line width a, second parameter b and colour (red + green·256 + blue·65536)
+// over (0,0,w,h) of the card.
+void drawFrameShape(PlayerEngine& engine, Surface* card, int w, int h, int n, int a, int b, std::uint32_t colour);
+
+}  // namespace kalimo

@@ -1,0 +1,30 @@
+#pragma once
+// Photo cards: the small photos of a screen, each put on a card at screen start (crop, blank
+// backing, mirror for the reverse side, frame shape, decoration, rotation, soft mask) and then
+// moved and drawn every frame, front side first, reverse side after.
+
+#include "formats/SceneModel.h"
+#include "player/PlayerEngine.h"
+#include "player/Surface.h"
+
+namespace kalimo {
+
+inline constexpr int kVerticalPhotoWidth = 576;
+
+// Card size of a small photo: its SIZE, a portrait photo's card no wider than the photo.
+void cardSize(const SmallPhotoRecord& record, bool vertical, int& w, int& h);
+
+// Builds the front (and reverse) card of small-photo slot `slot` of `screen` and sets the slot's
+// runtime state. Slots beyond the pool's card surfaces are left unbuilt and never drawn.
+void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot);
+
+// Runtime state of the slot's phases at screen start (segment, FLOAT set-up).
+void resetCardState(const SmallPhotoRecord& record, CardState& front, CardState& reverse);
+
+// One frame of a card's motion; `reverseSide` selects the reverse path, FLOAT and motion box.
+void moveCard(PlayerEngine& engine, const PathPoints& path, CardState& state, bool reverseSide);
+
+// Moves and draws all cards of the screen at screen frame t onto `page`.
+void drawPhotoCards(PlayerEngine& engine, ScreenRecord& screen, std::uint32_t t, Surface* page);
+
+}  // namespace kalimo
