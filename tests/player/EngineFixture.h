@@ -19,6 +19,12 @@ inline constexpr std::uint16_t kBlue = toPixel565(0, 0, 255);
 inline constexpr std::uint16_t kWhite = 0xFFFF;
 inline constexpr std::uint16_t kBlackPixel = 0;
 
+inline std::unique_ptr<Display> offscreenDisplay(int w, int h) {
+    auto d = std::make_unique<OffscreenDisplay>();
+    if (d->createWindowed(w, h) < 0) return nullptr;
+    return d;
+}
+
 struct EngineFixture : ::testing::Test {
     std::unique_ptr<SceneModel> model = std::make_unique<SceneModel>();
     PlayerSettings settings;
@@ -67,9 +73,7 @@ struct EngineFixture : ::testing::Test {
     void start(EngineOptions options = {}) {
         if (options.columnsPerBuildStep == 0) options.columnsPerBuildStep = 64;
         engine = std::make_unique<PlayerEngine>(*model, settings, options);
-        ASSERT_EQ(engine->initDisplay([](int w, int h) -> std::unique_ptr<Display> {
-            return OffscreenDisplay::create(w, h);
-        }), 0);
+        ASSERT_EQ(engine->initDisplay(offscreenDisplay), 0);
         SurfacePool& pool = engine->pool();
         if (Surface* bg = pool.backgroundPicture(1)) bg->clearRaw(kRed);
         if (Surface* a = pool.animationPicture(1)) {

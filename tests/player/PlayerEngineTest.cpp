@@ -34,7 +34,8 @@ TEST_F(EngineFixture, FrameShowsBackgroundCartoonAndCard) {
     EXPECT_EQ(at(500, 350), kRed);
     // The frame reached the display.
     auto* display = static_cast<OffscreenDisplay*>(engine->display());
-    EXPECT_EQ(display->backBuffer()->pixel(350, 250), kBlue);
+    EXPECT_EQ(display->framesPresented(), 1);
+    EXPECT_EQ(display->lastFrame()->pixel(350, 250), kBlue);
 }
 
 TEST_F(EngineFixture, LayersAreDrawnInOrder) {
@@ -255,7 +256,7 @@ TEST_F(EngineFixture, SameSeedSameShow) {
     otherSettings.stage = kStagePlaying;
     auto otherModel = std::make_unique<SceneModel>(*model);
     PlayerEngine other(*otherModel, otherSettings, fixedWork(64, 7));
-    ASSERT_EQ(other.initDisplay([](int w, int h) -> std::unique_ptr<Display> { return OffscreenDisplay::create(w, h); }), 0);
+    ASSERT_EQ(other.initDisplay(test::offscreenDisplay), 0);
     other.pool().backgroundPicture(1)->clearRaw(kRed);
     other.pool().animationPicture(1)->clearRaw(test::kWhite);
     other.pool().photo(0)->clearRaw(kBlue);
