@@ -79,6 +79,7 @@ int PlayerEngine::initDisplay(const DisplayFactory& makeDisplay) {
 void PlayerEngine::releaseSurfaces() {
     state_.build.stagingLocked = false;
     pool_.release();
+    if (display_) display_->release();
     display_.reset();
 }
 

@@ -69,8 +69,9 @@ struct EngineFixture : ::testing::Test {
         return r;
     }
 
-    // Creates the engine and its surfaces and paints the album's pictures.
-    void start(EngineOptions options = {}) {
+    // Creates the engine and its surfaces and paints the album's pictures. Without the gradient
+    // masks a soft-masked card stays as it was built.
+    void start(EngineOptions options = {}, bool masks = false) {
         if (options.columnsPerBuildStep == 0) options.columnsPerBuildStep = 64;
         engine = std::make_unique<PlayerEngine>(*model, settings, options);
         ASSERT_EQ(engine->initDisplay(offscreenDisplay), 0);
@@ -81,7 +82,7 @@ struct EngineFixture : ::testing::Test {
             a->fillRect(Rect{0, 0, 40, 40}, kGreen);
         }
         if (Surface* p = pool.photo(0)) p->clearRaw(kBlue);
-        ASSERT_EQ(engine->buildGradientMasks(), 0);
+        if (masks) ASSERT_EQ(engine->buildGradientMasks(), 0);
         engine->prepareScenes();
         engine->startScreen(0);
     }

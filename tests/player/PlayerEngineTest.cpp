@@ -165,7 +165,7 @@ TEST_F(EngineFixture, HardwareEffectsGateThreeDCartoonsAndAlpha) {
 TEST_F(EngineFixture, SoftMaskIsBuiltInSlicesAndBlendsTheCard) {
     SmallPhotoRecord& r = addCard(0, 100, 100, 400, 300);
     r.mask = 1;   // oval
-    start(fixedWork(50));
+    start(fixedWork(50), true);
     engine->drawFrame();
     EXPECT_EQ(engine->state().build.count, 1);
     int steps = 0;
@@ -187,7 +187,7 @@ TEST_F(EngineFixture, NothingIsReplacedWhilePlaying) {
     addCartoon(0, 100, 100).alphaPath[0] = AlphaStep{1, 0, 1000, 100, 200};
     addCard(0, 300, 200, 200, 150).mask = 2;
     settings.hardwareEffects = true;
-    start();
+    start({}, true);
     const auto before = engine->pool().allSurfaces();
     frames(1200);   // through the slides into the next pass of the screen
     EXPECT_EQ(engine->pool().allSurfaces(), before);
@@ -221,7 +221,7 @@ TEST_F(EngineFixture, StageAndPauseGateDrawing) {
 TEST_F(EngineFixture, MoreCardsThanThePoolHoldsAreSafe) {
     for (int j = 0; j < kMaxSmallPhotos; ++j) addCard(j, 40 * j, 0, 40, 40).mask = 1;
     model->screens[0].smallPhotos[3].selNum = 200;   // names no photo
-    start();
+    start({}, true);
     frames(3);
     EXPECT_EQ(at(20, 20), kBlue);          // middle of a soft-masked card
     EXPECT_EQ(at(40 * 3 + 20, 20), kRed);  // slot 3 has no photo
