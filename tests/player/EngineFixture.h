@@ -82,7 +82,9 @@ struct EngineFixture : ::testing::Test {
             a->fillRect(Rect{0, 0, 40, 40}, kGreen);
         }
         if (Surface* p = pool.photo(0)) p->clearRaw(kBlue);
-        if (masks) ASSERT_EQ(engine->buildGradientMasks(), 0);
+        if (masks) {
+            ASSERT_EQ(engine->buildGradientMasks(), 0);
+        }
         engine->prepareScenes();
         engine->startScreen(0);
     }
