@@ -1,0 +1,62 @@
+// kalimo-tool demo: writes the demo content (sprite sheet, template pictures, photos, song, captions).
+#include "ToolCommand.h"
+
+#include "demo/DemoArt.h"
+#include "player/SpriteSheet.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace kalimo::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+int report(const demo::WriteResult& result) {
+    for (const auto& file : result.written) std::printf("%s\n", file.string().c_str());
+    if (!result.ok) {
+        std::fprintf(stderr, "kalimo-tool: %s\n", result.error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int demoCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        return fail("usage: kalimo-tool demo sprites OUT.png | template-folder DIR | photos DIR | song OUT.mp3 | "
+                    "captions OUT.ini | all DIR");
+    const std::string& what = args[0];
+    const fs::path target = args[1];
+    if (what == "sprites") {
+        if (!makeSpriteSheet().save(QString::fromStdString(target.string()), "PNG"))
+            return fail("cannot write " + target.string());
+        std::printf("%s\n", target.string().c_str());
+        return 0;
+    }
+    if (what == "template-folder") return report(demo::writeTemplatePictures(target));
+    if (what == "photos") return report(demo::writePhotos(target));
+    if (what == "song") return report(demo::writeSong(target));
+    if (what == "captions") return report(demo::writeCaptions(target));
+    if (what == "all") {
+        for (const auto& result : {demo::writeTemplatePictures(target / "template"), demo::writePhotos(target / "photos"),
+                                   demo::writeSong(target / "song.mp3"), demo::writeCaptions(target / "captions.ini")})
+            if (report(result) != 0) return 1;
+        return 0;
+    }
+    return fail("unknown demo content '" + what + "'");
+}
+
+}  // namespace
+
+KALIMO_TOOL_COMMAND("demo",
+                    "demo sprites OUT.png | template-folder DIR | photos DIR | song OUT.mp3 | captions OUT.ini | "
+                    "all DIR  -- write the demo content: the particle sprite sheet, the demo template's pictures "
+                    "(bg_N, anim_N, frame_N; the scene script is demo/template/ScreenSave.ini), sample photos "
+                    "T__*.jpg, the demo song (MP3 through lame, or .wav), the caption file; all = DIR/template, "
+                    "DIR/photos, DIR/song.mp3, DIR/captions.ini",
+                    demoCommand);
+
+}  // namespace kalimo::tool
