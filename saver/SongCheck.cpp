@@ -170,28 +170,35 @@ int runMusicCheckRole(const std::filesystem::path& programDir, const std::string
     return runMusicCheckRole(programDir, mp3Path, checkNumber, &platform::makeSystemAudio);
 }
 
-int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
-                      AudioFactory audio) {
-    CMusicCheckThread worker(std::move(audio));
-    if (!worker.start()) return 0;
+CheckWindow::CheckWindow(CMusicCheckThread& worker, std::filesystem::path programDir, std::string mp3Path,
+                         int checkNumber)
+    : worker_(worker), programDir_(std::move(programDir)), mp3Path_(std::move(mp3Path)), checkNumber_(checkNumber) {}
+
+int CheckWindow::exec() {
     // The requester times out on its own when there is nothing to check.
-    if (!isRegularFile(mp3Path)) return 0;
-    ConfigStore exchange(checkFileFor(programDir, checkNumber));
+    if (!isRegularFile(mp3Path_)) return 0;
+    ConfigStore exchange(checkFileFor(programDir_, checkNumber_));
     const std::uint32_t start = musicTickMs();
-    worker.request(mp3Path);
+    worker_.request(mp3Path_);
     for (;;) {
         std::this_thread::sleep_for(10ms);
-        int state = worker.state();
+        int state = worker_.state();
         if (state == CMusicCheckThread::Started) {
             exchange.writeString(kCheckSection, kCheckKey, "2");
             return 0;
         }
-        if (state == CMusicCheckThread::Failed ||
-            std::uint32_t(musicTickMs() - start) > 3000) {
+        if (state == CMusicCheckThread::Failed || std::uint32_t(musicTickMs() - start) > 3000) {
             exchange.writeString(kCheckSection, kCheckKey, "3");
             return 0;
         }
     }
+}
+
+int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
+                      AudioFactory audio) {
+    CMusicCheckThread worker(std::move(audio));
+    if (!worker.start()) return 0;
+    return CheckWindow(worker, programDir, mp3Path, checkNumber).exec();
 }
 
 }  // namespace kalimo

@@ -66,10 +66,23 @@ private:
     std::thread thread_;
 };
 
+// The check process's window. It is never seen, so it is a headless loop rather than a widget: every
+// 10 ms it looks at the worker and ends when the worker has answered or 3000 ms have passed,
+// writing the answer first.
+class CheckWindow {
+public:
+    CheckWindow(CMusicCheckThread& worker, std::filesystem::path programDir, std::string mp3Path, int checkNumber);
+    int exec();  // the process exit status
+
+private:
+    CMusicCheckThread& worker_;
+    std::filesystem::path programDir_;
+    std::string mp3Path_;
+    int checkNumber_;
+};
+
 // The -MusicCheck role: checks one song and writes the answer into the exchange file of the check
-// number. The design's hidden check window is a headless loop here (no widget is ever shown): it
-// polls the worker every 10 ms and ends when the worker has answered or 3000 ms have passed.
-// Returns the process exit status.
+// number. Returns the process exit status.
 int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber);
 int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
                       AudioFactory audio);

@@ -23,14 +23,24 @@ void initDecoderLibrary() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
-// Each open device slot holds one reference on SDL's audio subsystem (SDL counts them), so the
-// backend is released when nothing plays and its choice (SDL_AUDIODRIVER) is read afresh.
+// Open device slots; SDL is started for the first and shut down entirely after the last, so the
+// backend is released when nothing plays, its choice (SDL_AUDIODRIVER) is read afresh, and
+// nothing of SDL is left behind at exit. Guarded by sdlMutex().
+int openSlots = 0;
+
 bool initAudioSubsystem(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio init: ") + SDL_GetError();
+        if (openSlots == 0) SDL_Quit();
         return false;
     }
+    ++openSlots;
     return true;
+}
+
+void quitAudioSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (--openSlots == 0) SDL_Quit();
 }
 
 struct Decoder {
@@ -117,6 +127,7 @@ struct SdlMpg123Audio::Impl {
         const std::size_t frameBytes = std::size_t(decoder.channels) * 2;
         std::size_t filled = 0;
         std::int64_t pos = cursor.load(std::memory_order_relaxed);
+        int emptyReads = 0;
         while (playing && filled + frameBytes <= len) {
             std::int64_t framesLeft = endSample - pos;
             if (framesLeft <= 0) {
@@ -129,8 +140,9 @@ struct SdlMpg123Audio::Impl {
             done -= done % frameBytes;
             if (done == 0) {
                 // End of data before the scanned length (damaged tail) or a decoding error: the
-                // song counts as played to its end so that the player moves on.
-                if (rc != MPG123_NEW_FORMAT) {
+                // song counts as played to its end so that the player moves on. A format change
+                // announces itself once; more empty reads than that mean the stream is stuck.
+                if (rc != MPG123_NEW_FORMAT || ++emptyReads > 2) {
                     pos = endSample;
                     playing = false;
                 }
@@ -154,7 +166,7 @@ struct SdlMpg123Audio::Impl {
         if (device) {
             std::lock_guard lock(sdlMutex());
             SDL_CloseAudioDevice(device);  // waits for a running callback to return
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            quitAudioSubsystem();
         }
         device = 0;
         playing = false;
@@ -186,7 +198,7 @@ bool SdlMpg123Audio::open(const std::filesystem::path& file) {
             s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (!s.device) {
                 s.error = std::string("audio device: ") + SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                quitAudioSubsystem();
             }
         }
     }
@@ -227,7 +239,10 @@ bool SdlMpg123Audio::play(std::uint32_t fromMs, std::uint32_t toMs) {
         s.endSample = to;
         s.playing = from < to;
     } else {
+        // The song counts as over, as a song that cannot be opened does, so the player moves on.
         s.error = std::string("seek: ") + mpg123_strerror(s.decoder.mh);
+        s.cursor.store(to);
+        s.playing = false;
     }
     SDL_UnlockAudioDevice(s.device);
     if (ok) SDL_PauseAudioDevice(s.device, 0);
