@@ -338,8 +338,8 @@ void PlayerEngine::buildRequestSlice() {
     std::uint16_t* px1 = px0 ? s1->lock(&p1) : nullptr;
     std::uint16_t* px2 = px1 ? s2->lock(&p2) : nullptr;
     if (!px2) {
-        s0->unlock();
-        s1->unlock();
+        if (px1) s1->unlock();
+        if (px0) s0->unlock();
         return;
     }
     b.stagingLocked = true;

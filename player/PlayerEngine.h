@@ -203,7 +203,6 @@ public:
 private:
     void drawScreenLayer();
     void prepareScreenStart(const ScreenRecord& screen);
-    void composeMode0();
     void buildRequestSlice();
 
     SceneModel& model_;

@@ -66,7 +66,9 @@ public:
     void releaseMasks();
 
     // Roles.
-    Surface* startPicture() const { return startPicture_.get(); }   // particle sheet, black key
+    // The particle sheet of the screen effects (402×802, black key, created black): the host draws
+    // the program's sheet bitmap into it (drawBitmap) before the show starts.
+    Surface* startPicture() const { return startPicture_.get(); }
     Surface* composition() const { return composition_.get(); }
     Surface* screenshotScratch() const { return screenshotScratch_.get(); }
     Surface* caption() const { return caption_.get(); }              // black key
