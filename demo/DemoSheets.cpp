@@ -263,7 +263,7 @@ void overlays(QPainter& p) {
         p.restore();
     }
     p.save();
-    p.translate(430, 275);
+    p.translate(480, 268);
     p.rotate(8);
     p.setBrush(QColor(170, 210, 240));
     p.drawRect(QRectF(-50, -15, 100, 30));
