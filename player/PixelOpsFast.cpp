@@ -10,6 +10,7 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define KALIMO_X86 1
 #endif
@@ -36,6 +37,33 @@ bool hasSsse3() {
 #else
     return false;
 #endif
+}
+
+// CPUs with fast string moves (ERMS and FSRM) copy large blocks with `rep movsb` about a fifth
+// faster than a vector loop; short rows are still faster with memcpy.
+constexpr std::size_t kStringMoveMin = 64 * 1024;
+
+bool hasFastStringMoves() {
+#if defined(KALIMO_X86) && defined(__x86_64__)
+    static const bool yes = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return (b & (1u << 9)) != 0 && (d & (1u << 4)) != 0;
+    }();
+    return yes;
+#else
+    return false;
+#endif
+}
+
+void copyBlock(void* dst, const void* src, std::size_t n) {
+#if defined(KALIMO_X86) && defined(__x86_64__)
+    if (n >= kStringMoveMin && simdLevel() >= kSimdSse2 && hasFastStringMoves()) {
+        asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(n) : : "memory");
+        return;
+    }
+#endif
+    std::memcpy(dst, src, n);
 }
 
 inline const std::uint16_t* srcRow(const BlitInfo& b, int y) {
@@ -338,7 +366,7 @@ void copy(const BlitInfo& b) {
     if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
     const std::size_t rowBytes = std::size_t(b.dstWidth) * 2;
     if (b.srcPitch == b.dstPitch && std::ptrdiff_t(rowBytes) == b.dstPitch) {
-        std::memcpy(b.dst, b.src, rowBytes * std::size_t(b.dstHeight));
+        copyBlock(b.dst, b.src, rowBytes * std::size_t(b.dstHeight));
         return;
     }
     for (int y = 0; y < b.dstHeight; ++y) std::memcpy(dstRow(b, y), srcRow(b, y), rowBytes);

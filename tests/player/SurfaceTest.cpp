@@ -87,6 +87,15 @@ TEST(Surface, CopyPlacesTheSourceRectangle) {
         }
 }
 
+TEST(Surface, WholeFrameCopyIsExact) {
+    // Whole frames take the block-copy path.
+    auto src = Surface::create(1366, 768);
+    pattern(*src, 11);
+    auto dst = Surface::create(1366, 768);
+    ASSERT_EQ(copy(dst.get(), 0, 0, src.get(), src->bounds(), false), kSurfaceOk);
+    EXPECT_EQ(snapshot(*dst), snapshot(*src));
+}
+
 TEST(Surface, BadArgumentsFailAndLeavePixelsAlone) {
     auto src = filled(10, 10, 0x00AA);
     auto dst = filled(10, 10, 0x0055);
