@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace kalimo {
@@ -37,6 +38,23 @@ TEST(PlaylistFile, ReadingRules) {
         {",,*", {{"", "", ""}}},
     };
     for (const auto& c : cases) EXPECT_EQ(parsePlaylistText(c.text), c.expected) << c.text;
+}
+
+// Whatever bytes the file holds, the records read from it are written back and read again unchanged.
+TEST(PlaylistFile, AnyTextReadsAndRoundTrips) {
+    std::mt19937 random(42);
+    const std::string alphabet = "ab ,*\t-:01\xd2\xf4";
+    for (int i = 0; i < 2000; ++i) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        auto records = parsePlaylistText(text);
+        std::string again;
+        for (const auto& r : records) {
+            ASSERT_TRUE(isStorableRecord(r)) << text;
+            again += formatPlaylistRecord(r);
+        }
+        EXPECT_EQ(parsePlaylistText(again), records) << text;
+    }
 }
 
 TEST(PlaylistFile, DurationText) {
