@@ -70,7 +70,10 @@ RoleRequest dispatchRole(std::string commandLine) {
 }
 
 std::string commandLineFromArgs(std::string_view executable, const std::vector<std::string>& args) {
+    // A comma in the program's folder would shift every field; the path itself is never read
+    // back from the command line, so its commas are written as '*'.
     std::string line(executable);
+    std::replace(line.begin(), line.end(), ',', '*');
     if (args.empty()) return line;
     const std::string& first = args.front();
     std::size_t lead = first.find_first_not_of(' ');

@@ -49,6 +49,7 @@ RoleRequest dispatchRole(std::string commandLine);
 // -MusicCheck /music/a.mp3 2`; they are joined with commas after " ,". A comma inside an argument
 // still separates fields (write '*' for a comma in an MP3 path), and a web role takes its argument
 // in the same argument as the switch: `kalimo "-WebInfo http://host/p,400,400,0,1,,"`.
+// Commas in the executable path are written as '*' so that they cannot shift the fields.
 std::string commandLineFromArgs(std::string_view executable, const std::vector<std::string>& args);
 
 }  // namespace kalimo

@@ -106,6 +106,7 @@ TEST(RoleDispatchTest, ArgvBecomesOneCommandLine) {
         {{"-WebInfo http://h/p,400,400,0,1,,"}, "/b/kalimo ,-WebInfo http://h/p,400,400,0,1,,"},
     };
     for (const auto& c : cases) EXPECT_EQ(commandLineFromArgs("/b/kalimo", c.args), c.line);
+    EXPECT_TRUE(dispatchRole(commandLineFromArgs("/home/a,b/kalimo", {"-Hide"})).hidden);
 
     // Both forms reach the same role with the same argument.
     EXPECT_TRUE(dispatchRole(commandLineFromArgs("/b/kalimo", {"-Hide"})).hidden);
