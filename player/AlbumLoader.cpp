@@ -46,8 +46,10 @@ bool loadAlbumModel(const AlbumLoadSettings& settings, SceneModel& model, AlbumL
     const std::filesystem::path& dir = settings.appDir;
     // The script and the table are read from memory; files of these names would only be stale
     // leftovers of an interrupted show.
-    removeQuietly(dir / kSceneScriptFile);
-    removeQuietly(dir / kCropTableFileName);
+    if (settings.extractToProgramDir) {
+        removeQuietly(dir / kSceneScriptFile);
+        removeQuietly(dir / kCropTableFileName);
+    }
 
     // Scene script: the template author's override wins over the stored one.
     Bytes script;
@@ -66,8 +68,8 @@ bool loadAlbumModel(const AlbumLoadSettings& settings, SceneModel& model, AlbumL
 
     // Music for the music player: only when it is both wanted and there.
     const std::filesystem::path musicFile = dir / kAlbumMusicFile;
-    removeQuietly(musicFile);
-    if (settings.musicOn && settings.albumMusicOn) {
+    if (settings.extractToProgramDir) removeQuietly(musicFile);
+    if (settings.extractToProgramDir && settings.musicOn && settings.albumMusicOn) {
         if (auto music = album->music()) out.musicWritten = writeFileAtomic(musicFile, music->data(), music->size());
     }
 

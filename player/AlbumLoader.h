@@ -31,6 +31,9 @@ struct AlbumLoadSettings {
     int outputWidth = 1024;
     int outputHeight = 768;
     RandomSource random;                // empty = seeded from the clock
+    // False for read-only use (rendering a show to files): nothing in appDir is written or
+    // removed, so a show playing meanwhile keeps its song. The override script is still read.
+    bool extractToProgramDir = true;
 };
 
 // Display length of one slide photo for a photo-time setting (index of the photo-time list).

@@ -1,0 +1,39 @@
+#pragma once
+// Album loading, second step (render thread): decodes the template's backgrounds, animations and
+// frame pictures and the album's photos into the engine's surface pool, cleans their key colours
+// and builds the gradient masks. Ends with the player stage set to loaded (9) or failed (2).
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace kalimo {
+
+class PlayerEngine;
+class Surface;
+
+struct PictureLoadOptions {
+    std::filesystem::path albumPath;
+    std::filesystem::path appDir;                     // where the template author's override lives
+    // The pauses that keep the loading text responsive (30 ms at the start, 10 ms after each
+    // picture). Empty: no pauses (tests, reference renders).
+    std::function<void(int ms)> sleep;
+    // Cleared when the show is ended while loading; nullptr: never.
+    const std::atomic<bool>* saverRunning = nullptr;
+};
+
+// Runs the step on the engine's pool (created by initDisplay). True and stage 9 when every
+// picture was decoded; false and stage 2 otherwise (an unreadable or damaged album, a picture
+// that cannot be decoded, no pool, or the show ended meanwhile), with the pool released and a
+// reason in *error.
+bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error = nullptr);
+
+// Key cleaning of 5-6-5 pixels, so that the colour keys cut cleanly through JPEG noise.
+// Animation pictures: near-white becomes exact white.
+void cleanAnimationKeys(Surface& surface);
+// Frame pictures (those with mask 0 or 3): near-black becomes black, near-white white.
+void cleanFrameKeys(Surface& surface);
+
+}  // namespace kalimo

@@ -1,0 +1,149 @@
+#include "player/ShowRenderer.h"
+
+#include "core/FileIO.h"
+#include "player/AlbumLoader.h"
+#include "player/OffscreenDisplay.h"
+#include "player/PictureLoading.h"
+#include "player/PlayerEngine.h"
+#include "player/Surface.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace kalimo {
+
+namespace {
+
+// Soft-mask and slide-page columns blended per frame in a seeded render. About what the player
+// manages in its 14 ms budget on a slow machine; any fixed value gives repeatable frames.
+constexpr int kSeededColumnsPerStep = 128;
+
+std::uint32_t clockSeed() {
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+int screenSizeIndexFor(int width, int height) {
+    if (width == 1366 && height == 768) return 1;
+    if (width == 1280 && height == 800) return 2;
+    return 0;
+}
+
+std::string frameFileName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+    return name;
+}
+
+bool writePng(const Surface& image, const std::filesystem::path& file, std::string* error) {
+    if (!image.hasPixels()) {
+        if (error) *error = "empty frame";
+        return false;
+    }
+    const QImage view(image.bytes(), image.width(), image.height(), qsizetype(image.pitch()), QImage::Format_RGB16);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!view.save(&buffer, "PNG")) {
+        if (error) *error = "cannot encode " + file.string();
+        return false;
+    }
+    if (!writeFileAtomic(file, png.constData(), std::size_t(png.size()))) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
+    RenderResult result;
+    const std::uint32_t seed = options.seed ? *options.seed : clockSeed();
+
+    PlayerSettings settings;
+    settings.outputWidth = options.width;
+    settings.outputHeight = options.height;
+    settings.sceneOffsetX = (options.width - 1024) / 2;
+    settings.sceneOffsetY = (options.height - 768) / 2;
+    settings.screenSize = screenSizeIndexFor(options.width, options.height);
+    settings.hardwareEffects = options.hardwareEffects;
+    settings.screenEffect = options.screenEffect;
+    settings.photoFrames = photoFramesFor(options.photoTimeIndex);
+
+    EngineOptions engineOptions;
+    engineOptions.seed = seed;
+    if (options.seed) {
+        engineOptions.columnsPerBuildStep = kSeededColumnsPerStep;
+        // Nothing may depend on the time of day: a clock that moves one frame per reading.
+        auto ticks = std::make_shared<std::int64_t>(0);
+        engineOptions.clockMs = [ticks] { return *ticks += 16; };
+    }
+
+    auto model = std::make_unique<SceneModel>();
+    PlayerEngine engine(*model, settings, engineOptions);
+
+    AlbumLoadSettings load;
+    load.albumPath = options.albumPath;
+    load.appDir = options.programDir;
+    load.photoRandom = options.photoRandom;
+    load.photoFrames = settings.photoFrames;
+    load.outputWidth = options.width;
+    load.outputHeight = options.height;
+    load.random = seededRandom(seed);
+    load.extractToProgramDir = false;
+    if (!loadAlbum(engine, load, nullptr, &result.error)) return result;
+    engine.prepareScenes();
+
+    OffscreenDisplay* display = nullptr;
+    const int status = engine.initDisplay([&display](int w, int h) -> std::unique_ptr<Display> {
+        auto d = std::make_unique<OffscreenDisplay>();
+        if (d->createWindowed(w, h) < 0) return nullptr;
+        display = d.get();
+        return d;
+    });
+    if (status < 0 || !display) {
+        result.error = "cannot create the player's surfaces (status " + std::to_string(status) + ")";
+        engine.releaseSurfaces();
+        return result;
+    }
+
+    settings.stage = kStageLoading;
+    PictureLoadOptions pictures;
+    pictures.albumPath = options.albumPath;
+    pictures.appDir = options.programDir;
+    if (!loadPictures(engine, pictures, &result.error)) {
+        engine.releaseSurfaces();
+        return result;
+    }
+    settings.stage = kStagePlaying;
+
+    const int step = std::max(options.step, 1);
+    for (int frame = 1; frame <= options.lastFrame; ++frame) {
+        engine.drawFrame();
+        engine.buildStep();
+        ++result.framesDrawn;
+        if (frame < options.firstFrame || (frame - options.firstFrame) % step != 0) continue;
+        std::unique_ptr<Surface> image = display->lastFrame();
+        if (!image) {
+            result.error = "frame " + std::to_string(frame) + " was not presented";
+            engine.releaseSurfaces();
+            return result;
+        }
+        if (!sink(frame, *image, result.error)) {
+            engine.releaseSurfaces();
+            return result;
+        }
+        ++result.framesWritten;
+    }
+    engine.releaseSurfaces();
+    result.ok = true;
+    return result;
+}
+
+}  // namespace kalimo
