@@ -28,6 +28,15 @@ void rewritePixels(Surface& surface, Rule rule) {
     surface.unlock();
 }
 
+const char* kindName(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::Background: return "background";
+    case ItemKind::Animation: return "animation picture";
+    case ItemKind::Frame: return "frame picture";
+    default: return "photo";
+    }
+}
+
 inline int red5(std::uint16_t p) { return p >> 11; }
 inline int green6(std::uint16_t p) { return (p >> 5) & 0x3F; }
 inline int blue5(std::uint16_t p) { return p & 0x1F; }
@@ -80,8 +89,7 @@ bool Loader::loadKind(const AlbumContainer& album, ItemKind kind, int count,
         }
         pause(kPicturePauseMs);
         if (!ok) {
-            error = "cannot decode picture " + std::to_string(k + 1) + " of kind " +
-                    std::to_string(static_cast<int>(kind));
+            error = "cannot decode " + std::string(kindName(kind)) + " " + std::to_string(k + 1);
             return false;
         }
         ++k;

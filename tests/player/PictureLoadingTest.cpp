@@ -131,7 +131,7 @@ TEST_F(PictureLoadingTest, UndecodablePictureFailsTheLoad) {
     std::string error;
     EXPECT_FALSE(loadPictures(*engine, options(), &error));
     EXPECT_EQ(settings.stage.load(), kStageFailed);
-    EXPECT_NE(error.find("picture 2"), std::string::npos) << error;
+    EXPECT_NE(error.find("photo 2"), std::string::npos) << error;
     EXPECT_FALSE(engine->pool().created());
 }
 
