@@ -139,7 +139,9 @@ int renderCaptionInto(Surface* target, const CaptionLine& caption, int boxWidth,
 
     // Qt's raster engine garbles aliased glyphs drawn straight into 16-bit images, so the letters
     // go onto a 32-bit layer first and only its covered pixels are written into the surface.
-    QImage layer(target->width(), layerHeight, QImage::Format_ARGB32_Premultiplied);
+    // Only the box's width is ever revealed; a little more keeps italic overhangs.
+    const int layerWidth = std::min(target->width(), std::max(boxWidth, 1) + 8);
+    QImage layer(layerWidth, layerHeight, QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return kOutOfMemory;
     layer.fill(Qt::transparent);
     {
