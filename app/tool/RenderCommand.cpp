@@ -3,6 +3,8 @@
 
 #include "player/ShowRenderer.h"
 
+#include <QGuiApplication>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -99,6 +101,13 @@ int renderCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (!fs::is_directory(outDir, ec)) return fail("cannot create " + outDir.string());
+
+    // Captions need fonts, and fonts need a GUI application; no display is needed for that.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    char qtName[] = "kalimo-tool";
+    char* qtArgv[] = {qtName, nullptr};
+    QGuiApplication gui(qtArgc, qtArgv);
 
     const RenderResult result = renderShow(options, [&](int frame, const Surface& image, std::string& error) {
         return writePng(image, outDir / frameFileName(frame), &error);
