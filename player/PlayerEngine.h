@@ -8,6 +8,7 @@
 // run and every machine.
 
 #include "formats/SceneModel.h"
+#include "player/Particle.h"
 #include "player/PlayerStage.h"
 #include "player/SurfacePool.h"
 
@@ -150,6 +151,7 @@ struct EngineState {
     TransitionLists transitions;
     RequestBlock build;
     Rect16 finalSource, finalTarget;            // final step to the back buffer
+    ParticleFlight particles;                   // the screen effect
 };
 
 class PlayerEngine {
