@@ -5,6 +5,7 @@
 #include "player/OffscreenDisplay.h"
 #include "player/PictureLoading.h"
 #include "player/PlayerEngine.h"
+#include "player/ScreenEffects.h"
 #include "player/Surface.h"
 
 #include <QBuffer>
@@ -112,6 +113,9 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         engine.releaseSurfaces();
         return result;
     }
+    // The player draws the particle sheet into the start picture when its window opens; it only
+    // serves the screen effect, so a render without one skips the drawing.
+    if (settings.screenEffect != 0) loadParticleSheet(engine);
 
     settings.stage = kStageLoading;
     PictureLoadOptions pictures;
