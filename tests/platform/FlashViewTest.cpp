@@ -1,0 +1,216 @@
+#include "platform/web/FlashView.h"
+
+#include "core/FileIO.h"
+#include "platform/SwfHeader.h"
+#include "saver/ClipStore.h"
+#include "saver/FlashProbe.h"
+#include "saver/FlashSaverWindow.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace kalimo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr std::uint32_t kGreen = 0x00C800;
+constexpr std::uint32_t kRed = 0xFF0000;
+
+// One application for the whole test program. It is deleted before the program ends: the web
+// engine's threads must be stopped while Qt is still whole.
+QApplication* theApp = nullptr;
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        delete theApp;
+        theApp = nullptr;
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+QApplication& application() {
+    if (!theApp) {
+        // The web engine cannot run its sandbox as root; tests run that way on CI machines.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Ruffle is installed beside the programs, not beside the test executables.
+        if (!qEnvironmentVariableIsSet("KALIMO_RUFFLE_DIR"))
+            qputenv("KALIMO_RUFFLE_DIR", (fs::path(KALIMO_TOOL_BIN).parent_path() / "ruffle").string().c_str());
+        web::prepareWebEngineBeforeApplication();
+        static int argc = 1;
+        static char name[] = "kalimo_platform_tests";
+        static char* argv[] = {name, nullptr};
+        theApp = new QApplication(argc, argv);
+    }
+    return *theApp;
+}
+
+void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        pump(50);
+    }
+    return true;
+}
+
+fs::path writeMovie(const TempDir& dir, const std::string& name, const SimpleSwf& movie) {
+    const fs::path file = dir / name;
+    EXPECT_TRUE(writeFileAtomic(file, buildSimpleSwf(movie)));
+    return file;
+}
+
+// 320 x 240, green stage, a red block in the middle.
+SimpleSwf testMovie(std::uint16_t frames = 24) {
+    SimpleSwf movie;
+    movie.frames = frames;
+    movie.frameRate = 12;
+    movie.background = kGreen;
+    movie.rectColor = kRed;
+    movie.rect = {80, 60, 160, 120};
+    return movie;
+}
+
+class FlashViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        if (web::findRuffleDirectory().empty()) GTEST_SKIP() << "Ruffle is not installed (scripts/install-ruffle)";
+    }
+    TempDir dir;
+};
+
+TEST_F(FlashViewTest, PlaysAGeneratedMovie) {
+    QWidget window;
+    window.resize(320, 240);
+    auto control = web::createFlashView(&window);
+    ASSERT_TRUE(control);
+    control->widget()->setGeometry(0, 0, 320, 240);
+    window.show();
+
+    std::vector<FlashMovieState> reported;
+    control->setLoadListener([&](FlashMovieState s) { reported.push_back(s); });
+    control->setBackgroundColor(0x000000);
+    control->loadMovie(0, writeMovie(dir, "movie.swf", testMovie()));
+    EXPECT_EQ(control->movieState(), FlashMovieState::Loading);
+    EXPECT_EQ(control->totalFrames(), 24);  // from the header, before the player has it
+    ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, 60000));
+    ASSERT_EQ(control->movieState(), FlashMovieState::Ready);
+    EXPECT_EQ(reported, (std::vector<FlashMovieState>{FlashMovieState::Ready}));
+
+    // The movie's own picture reaches the screen: the red block in the middle.
+    auto centre = [&] { return control->widget()->grab().toImage().pixel(160, 120) & 0xFFFFFF; };
+    EXPECT_TRUE(waitFor([&] { return centre() == kRed; }, 15000)) << std::hex << centre();
+
+    // Frames advance while playing and hold while stopped.
+    ASSERT_TRUE(waitFor([&] { return control->currentFrame() > 3; }, 5000));
+    control->stop();
+    const int held = control->currentFrame();
+    pump(300);
+    EXPECT_EQ(control->currentFrame(), held);
+    control->play();
+    EXPECT_TRUE(waitFor([&] { return control->currentFrame() != held; }, 2000));
+}
+
+TEST_F(FlashViewTest, LoopOffHoldsTheLastFrame) {
+    auto control = web::createFlashView(nullptr);
+    ASSERT_TRUE(control);
+    control->setLoop(false);
+    control->loadMovie(0, writeMovie(dir, "short.swf", testMovie(6)));  // half a second
+    ASSERT_TRUE(waitFor([&] { return control->movieState() == FlashMovieState::Ready; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return control->currentFrame() == 6; }, 3000));
+    pump(700);
+    EXPECT_EQ(control->currentFrame(), 6);
+}
+
+TEST_F(FlashViewTest, MissingOrDamagedMovieFails) {
+    auto control = web::createFlashView(nullptr);
+    ASSERT_TRUE(control);
+    static_cast<web::FlashView*>(control.get())->setLoadTimeout(3000);
+    test::writeText(dir / "junk.swf", "this is not a movie");
+    test::writeText(dir / "cut.swf", "FWS\x08\xff\xff\xff\x7f");
+    // What is not a movie fails at once; a movie the player chokes on fails when its time is up.
+    for (const auto& [name, withinMs] : {std::pair{"missing.swf", 1000}, {"junk.swf", 1000}, {"cut.swf", 10000}}) {
+        std::vector<FlashMovieState> reported;
+        control->setLoadListener([&](FlashMovieState s) { reported.push_back(s); });
+        control->loadMovie(0, dir / name);
+        EXPECT_EQ(control->totalFrames(), 0) << name;
+        ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, withinMs)) << name;
+        EXPECT_EQ(control->movieState(), FlashMovieState::Failed) << name;
+        EXPECT_EQ(reported, std::vector<FlashMovieState>{FlashMovieState::Failed}) << name;
+    }
+}
+
+TEST_F(FlashViewTest, ProbeNeedsTheControlAndAMovieThatLoads) {
+    EXPECT_TRUE(probeFlashAndWait(web::flashViewFactory(), 60000));
+    EXPECT_FALSE(probeFlashAndWait([](QWidget*) { return std::unique_ptr<FlashControl>(); }));
+    EXPECT_FALSE(probeFlashAndWait(nullptr));
+}
+
+TEST(FlashViewSetupTest, NoRuffleMeansNoControl) {
+    application();
+    TempDir empty;
+    const QByteArray saved = qgetenv("KALIMO_RUFFLE_DIR");
+    qputenv("KALIMO_RUFFLE_DIR", empty.path().string().c_str());
+    EXPECT_TRUE(web::findRuffleDirectory().empty());
+    EXPECT_FALSE(web::createFlashView(nullptr));
+    EXPECT_FALSE(probeFlashAndWait(web::flashViewFactory()));
+    qputenv("KALIMO_RUFFLE_DIR", saved);
+}
+
+TEST_F(FlashViewTest, ScreensaverShowsTheClipThenTheAnimationAndEndsOnAKey) {
+    std::vector<std::uint8_t> store;
+    std::string error;
+    SimpleSwf clip = testMovie();
+    clip.rectColor = 0x0000FF;
+    ASSERT_TRUE(buildClipStore({{buildSimpleSwf(clip), 1500, "https://example.test/"}}, ClipOrder::InTurn, true, store,
+                               error));
+    ASSERT_TRUE(writeFileAtomic(dir / kClipStoreFileName, store));
+    test::writeText(dir / "biTmp__old.swf", "left by an earlier run");
+
+    ClipHistory history;
+    FlashSaverOptions options;
+    options.programDir = dir.path();
+    options.movieFile = writeMovie(dir, "anim.swf", testMovie());
+    options.clipHistory = &history;
+    options.makeControl = web::flashViewFactory();
+    options.watchForeground = false;  // no window manager here
+    options.moveCursorAway = false;
+
+    FlashSaverWindow window(options, options.makeControl(nullptr));
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Clip; }, 2000));
+    EXPECT_EQ(window.run().clip().state, ClipState::Ready);
+    EXPECT_FALSE(fs::exists(dir / "biTmp__old.swf"));
+    EXPECT_TRUE(fs::exists(window.run().clip().clipPath));
+    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&window, &key);
+    EXPECT_EQ(window.run().phase(), FlashSaverRun::Phase::Ended);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("biTmp__")) << entry.path();
+    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }, 2000));
+}
+
+}  // namespace
+}  // namespace kalimo
