@@ -13,10 +13,10 @@ namespace kalimo {
 // Starts the probe; `done` is called once, later, from the event loop. `timeoutMs` bounds the wait
 // for the movie (the first load of the player can take seconds).
 void probeFlash(const FlashControlFactory& factory, std::function<void(bool available)> done,
-                int timeoutMs = 20000);
+                int timeoutMs = 90000);
 
 // The same, waiting in a local event loop for the answer.
-bool probeFlashAndWait(const FlashControlFactory& factory, int timeoutMs = 20000);
+bool probeFlashAndWait(const FlashControlFactory& factory, int timeoutMs = 90000);
 
 // The probe movie: a white 32 x 32 stage of two frames.
 std::vector<std::uint8_t> probeMovie();

@@ -80,7 +80,7 @@ private:
     QElapsedTimer running_;
     QTimer loadTimeout_;
     QTimer endWatch_;
-    int loadTimeoutMs_ = 20000;
+    int loadTimeoutMs_ = 90000;
 };
 
 }  // namespace kalimo::web

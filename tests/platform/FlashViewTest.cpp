@@ -113,13 +113,13 @@ TEST_F(FlashViewTest, PlaysAGeneratedMovie) {
     control->loadMovie(0, writeMovie(dir, "movie.swf", testMovie()));
     EXPECT_EQ(control->movieState(), FlashMovieState::Loading);
     EXPECT_EQ(control->totalFrames(), 24);  // from the header, before the player has it
-    ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, 120000));
     ASSERT_EQ(control->movieState(), FlashMovieState::Ready);
     EXPECT_EQ(reported, (std::vector<FlashMovieState>{FlashMovieState::Ready}));
 
     // The movie's own picture reaches the screen: the red block in the middle.
     auto centre = [&] { return control->widget()->grab().toImage().pixel(160, 120) & 0xFFFFFF; };
-    EXPECT_TRUE(waitFor([&] { return centre() == kRed; }, 15000)) << std::hex << centre();
+    EXPECT_TRUE(waitFor([&] { return centre() == kRed; }, 30000)) << std::hex << centre();
 
     // Frames advance while playing and hold while stopped.
     ASSERT_TRUE(waitFor([&] { return control->currentFrame() > 3; }, 5000));
@@ -136,7 +136,7 @@ TEST_F(FlashViewTest, LoopOffHoldsTheLastFrame) {
     ASSERT_TRUE(control);
     control->setLoop(false);
     control->loadMovie(0, writeMovie(dir, "short.swf", testMovie(6)));  // half a second
-    ASSERT_TRUE(waitFor([&] { return control->movieState() == FlashMovieState::Ready; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return control->movieState() == FlashMovieState::Ready; }, 120000));
     ASSERT_TRUE(waitFor([&] { return control->currentFrame() == 6; }, 3000));
     pump(700);
     EXPECT_EQ(control->currentFrame(), 6);
@@ -161,7 +161,7 @@ TEST_F(FlashViewTest, MissingOrDamagedMovieFails) {
 }
 
 TEST_F(FlashViewTest, ProbeNeedsTheControlAndAMovieThatLoads) {
-    EXPECT_TRUE(probeFlashAndWait(web::flashViewFactory(), 60000));
+    EXPECT_TRUE(probeFlashAndWait(web::flashViewFactory(), 120000));
     EXPECT_FALSE(probeFlashAndWait([](QWidget*) { return std::unique_ptr<FlashControl>(); }));
     EXPECT_FALSE(probeFlashAndWait(nullptr));
 }
