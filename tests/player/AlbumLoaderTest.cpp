@@ -13,7 +13,7 @@ namespace kalimo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::AlbumSpec;
+using test::AlbumRecipe;
 using test::screens;
 
 struct Loaded {
@@ -39,18 +39,18 @@ protected:
         r.ok = loadAlbumModel(s, *r.model, &r.info, &r.error);
         return r;
     }
-    Loaded load(const AlbumSpec& spec) { return load(settings(test::buildAlbum(spec))); }
+    Loaded load(const AlbumRecipe& recipe) { return load(settings(test::buildAlbum(recipe))); }
 
     test::TempDir dir_;
 };
 
 TEST_F(AlbumLoaderTest, ScreensAreBuiltUntilThePhotosRunOut) {
     for (int endFlag : {0, 1}) {
-        AlbumSpec spec;
-        spec.script = "[CONFIG]\r\nSCREEN_COUNT=8\r\nSLIDE_H_COUNT=1\r\nEND_SCREEN_FLAG=" + std::to_string(endFlag) +
+        AlbumRecipe recipe;
+        recipe.script = "[CONFIG]\r\nSCREEN_COUNT=8\r\nSLIDE_H_COUNT=1\r\nEND_SCREEN_FLAG=" + std::to_string(endFlag) +
                       "\r\n" + screens(8, "PHOTO_COUNT=1\r\nFRAME_COUNT=400\r\n") + "[SCREEN_20]\r\nFRAME_COUNT=300\r\n";
-        spec.photoScales = {0, 0, 0};
-        Loaded r = load(spec);
+        recipe.photoScales = {0, 0, 0};
+        Loaded r = load(recipe);
         ASSERT_TRUE(r.ok) << r.error;
         const SceneModel& m = *r.model;
         EXPECT_EQ(m.screenCount, 3) << "END_SCREEN_FLAG " << endFlag;
@@ -73,12 +73,12 @@ TEST_F(AlbumLoaderTest, ScreensAreBuiltUntilThePhotosRunOut) {
 }
 
 TEST_F(AlbumLoaderTest, SlideScreenEndsTheShowWhenAtMostOnePhotoOfEachOrientationIsLeft) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=6\r\nSLIDE_H_COUNT=1\r\n[SLIDE_H_1]\r\nBG=3\r\nFRAME_PHOTO_NUM=2\r\n"
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=6\r\nSLIDE_H_COUNT=1\r\n[SLIDE_H_1]\r\nBG=3\r\nFRAME_PHOTO_NUM=2\r\n"
                   "FRAME_POS=10,20,800,600\r\n" +
                   screens(6, "SLIDE_SCREEN=1\r\nPHOTO_COUNT=1\r\nBG=1\r\n");
-    spec.photoScales = {0, 0, 0, 0, 0};
-    AlbumLoadSettings s = settings(test::buildAlbum(spec));
+    recipe.photoScales = {0, 0, 0, 0, 0};
+    AlbumLoadSettings s = settings(test::buildAlbum(recipe));
     s.photoFrames = photoFramesFor(3);
     Loaded r = load(s);
     ASSERT_TRUE(r.ok) << r.error;
@@ -95,11 +95,11 @@ TEST_F(AlbumLoaderTest, SlideScreenEndsTheShowWhenAtMostOnePhotoOfEachOrientatio
 }
 
 TEST_F(AlbumLoaderTest, OrientationsAlternateAndTableOrderIsKept) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=4\r\nSLIDE_H_COUNT=1\r\nSLIDE_V_COUNT=1\r\n" +
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=4\r\nSLIDE_H_COUNT=1\r\nSLIDE_V_COUNT=1\r\n" +
                   screens(4, "PHOTO_COUNT=2\r\n");
-    spec.photoScales = {1, 0, 1, 0, 0, 1};
-    Loaded r = load(spec);
+    recipe.photoScales = {1, 0, 1, 0, 0, 1};
+    Loaded r = load(recipe);
     ASSERT_TRUE(r.ok) << r.error;
     const SceneModel& m = *r.model;
     EXPECT_EQ(m.screens[0].orientation, kLandscape);
@@ -124,12 +124,12 @@ TEST_F(AlbumLoaderTest, OrientationsAlternateAndTableOrderIsKept) {
 }
 
 TEST_F(AlbumLoaderTest, CaptionsGoToTheScreensInBuildOrderSkippingEmptyLines) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=3\r\nEND_SCREEN_FLAG=1\r\nSLIDE_H_COUNT=1\r\n" +
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=3\r\nEND_SCREEN_FLAG=1\r\nSLIDE_H_COUNT=1\r\n" +
                   screens(3, "PHOTO_COUNT=1\r\nCONTENT=1\r\n") + "[SCREEN_20]\r\nCONTENT=1\r\n";
-    spec.photoScales = {0, 0, 0};
-    spec.captions = {"Song,24,700,0,0,0,1,10,255,first##line", "", "Hei,18,400,0,0,0,0,0,0,third*line"};
-    Loaded r = load(spec);
+    recipe.photoScales = {0, 0, 0};
+    recipe.captions = {"Song,24,700,0,0,0,1,10,255,first##line", "", "Hei,18,400,0,0,0,0,0,0,third*line"};
+    Loaded r = load(recipe);
     ASSERT_TRUE(r.ok) << r.error;
     const SceneModel& m = *r.model;
     EXPECT_EQ(m.screens[0].caption.text, "first\r\nline");
@@ -143,11 +143,11 @@ TEST_F(AlbumLoaderTest, CaptionsGoToTheScreensInBuildOrderSkippingEmptyLines) {
 }
 
 TEST_F(AlbumLoaderTest, TestScriptInTheProgramDirectoryReplacesTheStoredOne) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=2\r\nBG_COUNT=1\r\n" + screens(2, "PHOTO_COUNT=1\r\nBG=1\r\n");
-    spec.photoScales = {0, 0, 0, 0};
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=2\r\nBG_COUNT=1\r\n" + screens(2, "PHOTO_COUNT=1\r\nBG=1\r\n");
+    recipe.photoScales = {0, 0, 0, 0};
     test::writeText(dir_ / kTestScriptFile, "[CONFIG]\r\nSCREEN_COUNT=1\r\nBG_COUNT=5\r\n[SCREEN_1]\r\nPHOTO_COUNT=3\r\nBG=4\r\n");
-    Loaded r = load(spec);
+    Loaded r = load(recipe);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.info.testScript);
     EXPECT_EQ(r.model->bgCount, 5);
@@ -168,13 +168,13 @@ TEST_F(AlbumLoaderTest, AlbumSongIsWrittenOnlyWhenBothMusicSettingsAreOn) {
         {true, true, false, false},
     };
     for (const Case& c : cases) {
-        AlbumSpec spec;
-        spec.script = "[CONFIG]\r\nSCREEN_COUNT=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=1\r\n";
-        spec.photoScales = {0};
-        spec.music = c.hasSong;
+        AlbumRecipe recipe;
+        recipe.script = "[CONFIG]\r\nSCREEN_COUNT=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=1\r\n";
+        recipe.photoScales = {0};
+        recipe.music = c.hasSong;
         // A song of an earlier show must not be played for this one.
         test::writeText(dir_ / kAlbumMusicFile, "stale");
-        AlbumLoadSettings s = settings(test::buildAlbum(spec));
+        AlbumLoadSettings s = settings(test::buildAlbum(recipe));
         s.musicOn = c.music;
         s.albumMusicOn = c.albumMusic;
         Loaded r = load(s);
@@ -194,10 +194,10 @@ TEST_F(AlbumLoaderTest, AlbumSongIsWrittenOnlyWhenBothMusicSettingsAreOn) {
 }
 
 TEST_F(AlbumLoaderTest, DamagedOrMissingAlbumLeavesTheModelAsItWas) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=1\r\n";
-    spec.photoScales = {0, 1};
-    Bytes good = test::buildAlbum(spec);
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=1\r\n";
+    recipe.photoScales = {0, 1};
+    Bytes good = test::buildAlbum(recipe);
 
     Bytes damaged = good;
     damaged[container::kTemplateDirAt + 10] ^= 0x40;  // template directory check fails
@@ -228,11 +228,11 @@ TEST_F(AlbumLoaderTest, DamagedOrMissingAlbumLeavesTheModelAsItWas) {
 }
 
 TEST_F(AlbumLoaderTest, PhotosWithoutAPictureInTheAlbumAreNotUsed) {
-    AlbumSpec spec;
-    spec.script = "[CONFIG]\r\nSCREEN_COUNT=5\r\nSLIDE_H_COUNT=1\r\n" + screens(5, "PHOTO_COUNT=1\r\n");
-    spec.photoScales = {0, 0};
-    spec.tableCount = 5;  // the table claims more photos than the album carries
-    Loaded r = load(spec);
+    AlbumRecipe recipe;
+    recipe.script = "[CONFIG]\r\nSCREEN_COUNT=5\r\nSLIDE_H_COUNT=1\r\n" + screens(5, "PHOTO_COUNT=1\r\n");
+    recipe.photoScales = {0, 0};
+    recipe.tableCount = 5;  // the table claims more photos than the album carries
+    Loaded r = load(recipe);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.model->photoCount, 2);
     EXPECT_EQ(r.model->screenCount, 2);
@@ -258,10 +258,10 @@ TEST_F(AlbumLoaderTest, OpenCasesEndWithoutHangingOrFailing) {
     };
     for (const Case& c : cases) {
         for (bool randomOrder : {false, true}) {
-            AlbumSpec spec;
-            spec.script = c.script;
-            spec.photoScales = c.scales;
-            AlbumLoadSettings s = settings(test::buildAlbum(spec));
+            AlbumRecipe recipe;
+            recipe.script = c.script;
+            recipe.photoScales = c.scales;
+            AlbumLoadSettings s = settings(test::buildAlbum(recipe));
             s.photoRandom = randomOrder;
             Loaded r = load(s);
             ASSERT_TRUE(r.ok) << c.name << ": " << r.error;

@@ -37,7 +37,7 @@ inline std::string screens(int count, const std::string& keys, int first = 1) {
     return s;
 }
 
-struct AlbumSpec {
+struct AlbumRecipe {
     std::string script;                     // scene script text (ASCII)
     std::vector<int> photoScales;           // one photo per entry: 0 landscape, 1 portrait
     std::vector<std::string> captions;      // CONTENTS_1 … (empty lines allowed)
@@ -47,38 +47,38 @@ struct AlbumSpec {
     std::vector<Bytes> photos;              // picture bytes; missing ones are small fake JPEGs
 };
 
-inline std::string cropTableText(const AlbumSpec& spec) {
-    const int count = spec.tableCount >= 0 ? spec.tableCount : int(spec.photoScales.size());
+inline std::string cropTableText(const AlbumRecipe& recipe) {
+    const int count = recipe.tableCount >= 0 ? recipe.tableCount : int(recipe.photoScales.size());
     std::string t = "[PHOTO]\r\nCOUNT=" + std::to_string(count) + "\r\n";
-    for (std::size_t i = 0; i < spec.photoScales.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.photoScales.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        t += n + "_FILE=T__" + n + "\r\n" + n + "_SCALE=" + std::to_string(spec.photoScales[i]) + "\r\n";
+        t += n + "_FILE=T__" + n + "\r\n" + n + "_SCALE=" + std::to_string(recipe.photoScales[i]) + "\r\n";
     }
-    if (!spec.captions.empty()) {
+    if (!recipe.captions.empty()) {
         t += "[CONTENTS]\r\n";
-        for (std::size_t i = 0; i < spec.captions.size(); ++i)
-            t += "CONTENTS_" + std::to_string(i + 1) + "=" + spec.captions[i] + "\r\n";
+        for (std::size_t i = 0; i < recipe.captions.size(); ++i)
+            t += "CONTENTS_" + std::to_string(i + 1) + "=" + recipe.captions[i] + "\r\n";
     }
     return t;
 }
 
-inline Bytes buildAlbum(const AlbumSpec& spec) {
-    const Bytes script = scrambleBytes(bytesOfText(spec.script), kSceneScriptAddend);
+inline Bytes buildAlbum(const AlbumRecipe& recipe) {
+    const Bytes script = scrambleBytes(bytesOfText(recipe.script), kSceneScriptAddend);
     std::vector<TemplateItem> tItems{{ItemKind::SceneScript, script}};
-    for (const Bytes& b : spec.backgrounds) tItems.push_back({ItemKind::Background, b});
-    for (const Bytes& b : spec.animations) tItems.push_back({ItemKind::Animation, b});
-    for (const Bytes& b : spec.frames) tItems.push_back({ItemKind::Frame, b});
+    for (const Bytes& b : recipe.backgrounds) tItems.push_back({ItemKind::Background, b});
+    for (const Bytes& b : recipe.animations) tItems.push_back({ItemKind::Animation, b});
+    for (const Bytes& b : recipe.frames) tItems.push_back({ItemKind::Frame, b});
     const Bytes tmpl = *buildTemplateFile(tItems);
 
-    std::vector<Bytes> photos = spec.photos;
-    for (std::size_t i = photos.size(); i < spec.photoScales.size(); ++i)
+    std::vector<Bytes> photos = recipe.photos;
+    for (std::size_t i = photos.size(); i < recipe.photoScales.size(); ++i)
         photos.push_back(Bytes{0xFF, 0xD8, 0xFF, 0xE0, std::uint8_t(i), 0xFF, 0xD9});
-    const Bytes table = scrambleBytes(bytesOfText(cropTableText(spec)), kCropTableAddend);
+    const Bytes table = scrambleBytes(bytesOfText(cropTableText(recipe)), kCropTableAddend);
     const Bytes music = bytesOfText("ID3\x03 song bytes");
     std::vector<AlbumPartItem> items;
     for (std::size_t i = 0; i < photos.size(); ++i) items.push_back({ItemKind::Photo, std::uint8_t(137 + i), photos[i]});
     items.push_back({ItemKind::CropTable, 137, table});
-    if (spec.music) items.push_back({ItemKind::Music, 137, music});
+    if (recipe.music) items.push_back({ItemKind::Music, 137, music});
     return *buildAlbumFile(tmpl, items, AlbumFlavor::Album);
 }
 

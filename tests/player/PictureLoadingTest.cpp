@@ -52,8 +52,8 @@ class PictureLoadingTest : public ::testing::Test {
 protected:
     // Template: one background, one animation (near white), two frames (near black; the second
     // with mask 1, which is not cleaned); album: two landscape photos.
-    test::AlbumSpec spec() {
-        test::AlbumSpec s;
+    test::AlbumRecipe recipe() {
+        test::AlbumRecipe s;
         s.script = "[CONFIG]\r\nSCREEN_COUNT=1\r\nBG_COUNT=1\r\nANIMATION_COUNT=1\r\nFRAME_COUNT=2\r\n"
                    "[FRAME]\r\n2_MASK=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=2\r\nBG=1\r\n";
         s.backgrounds = {test::solidJpeg(64, 48, 200, 0, 0)};
@@ -65,7 +65,7 @@ protected:
     }
 
     // Loads the album into a fresh engine with its surfaces created.
-    void open(const test::AlbumSpec& s) {
+    void open(const test::AlbumRecipe& s) {
         albumFile = dir / "album.sc_";
         writeFileAtomic(albumFile, test::buildAlbum(s));
         engine = std::make_unique<PlayerEngine>(*model, settings);
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
-    open(spec());
+    open(recipe());
     std::vector<int> pauses;
     PictureLoadOptions o = options();
     o.sleep = [&](int ms) { pauses.push_back(ms); };
@@ -125,7 +125,7 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
 }
 
 TEST_F(PictureLoadingTest, UndecodablePictureFailsTheLoad) {
-    test::AlbumSpec s = spec();
+    test::AlbumRecipe s = recipe();
     s.photos[1] = {0xFF, 0xD8, 0xFF, 0xE0, 'n', 'o', 't', 0xFF, 0xD9};
     open(s);
     std::string error;
@@ -136,7 +136,7 @@ TEST_F(PictureLoadingTest, UndecodablePictureFailsTheLoad) {
 }
 
 TEST_F(PictureLoadingTest, AlbumChangedOrRemovedSinceLoadingFails) {
-    open(spec());
+    open(recipe());
     fs::remove(albumFile);
     std::string error;
     EXPECT_FALSE(loadPictures(*engine, options(), &error));
@@ -145,7 +145,7 @@ TEST_F(PictureLoadingTest, AlbumChangedOrRemovedSinceLoadingFails) {
 }
 
 TEST_F(PictureLoadingTest, EndingTheShowStopsTheLoad) {
-    open(spec());
+    open(recipe());
     std::atomic<bool> running{true};
     int pictures = 0;
     PictureLoadOptions o = options();
@@ -164,7 +164,7 @@ TEST_F(PictureLoadingTest, TemplateAuthorsBackgroundReplacesTheFirstOne) {
                     "[CONFIG]\r\nSCREEN_COUNT=1\r\nBG_COUNT=1\r\n[SCREEN_1]\r\nPHOTO_COUNT=1\r\nBG=1\r\n");
     const Bytes green = test::solidJpeg(64, 48, 0, 255, 0);
     writeFileAtomic(dir / kTestBackgroundFile, green);
-    open(spec());
+    open(recipe());
     std::string error;
     ASSERT_TRUE(loadPictures(*engine, options(), &error)) << error;
     const std::uint16_t p = engine->pool().backgroundPicture(1)->pixel(10, 10);
@@ -173,7 +173,7 @@ TEST_F(PictureLoadingTest, TemplateAuthorsBackgroundReplacesTheFirstOne) {
 
     // Without the override script the stored background is used.
     fs::remove(dir / kTestScriptFile);
-    open(spec());
+    open(recipe());
     ASSERT_TRUE(loadPictures(*engine, options(), &error)) << error;
     EXPECT_GT(engine->pool().backgroundPicture(1)->pixel(10, 10) >> 11, 20);
 }
