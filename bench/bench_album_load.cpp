@@ -48,7 +48,7 @@ struct AlbumFile {
         char pattern[] = "/tmp/kalimo-bench-XXXXXX";
         dir = mkdtemp(pattern) ? fs::path(pattern) : fs::temp_directory_path();
         file = dir / "bench.sc_";
-        test::AlbumSpec s;
+        test::AlbumRecipe s;
         s.script = "[CONFIG]\r\nSCREEN_COUNT=19\r\nEND_SCREEN_FLAG=1\r\nBG_COUNT=4\r\nANIMATION_COUNT=3\r\n"
                    "FRAME_COUNT=3\r\nSLIDE_H_COUNT=3\r\nSLIDE_V_COUNT=2\r\nSLIDE_N_COUNT=2\r\n" +
                    test::screens(19, "BG=1\r\nFRAME_COUNT=600\r\nPHOTO_COUNT=3\r\nSMALL_COUNT=3\r\nCONTENT=1\r\n");

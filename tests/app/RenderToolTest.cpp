@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // One screen with a background, a moving cartoon and two photo cards that fly in, then its slides.
 Bytes showAlbum() {
-    AlbumSpec s;
+    AlbumRecipe s;
     s.script =
         "[CONFIG]\r\nSCREEN_COUNT=2\r\nBG_COUNT=1\r\nANIMATION_COUNT=1\r\nSLIDE_H_COUNT=1\r\n"
         "TRANS_EFFECT_SCREEN=1,2,3\r\nTRANS_EFFECT_SCREEN_SLIDER=4,5\r\nTRANS_EFFECT_SLIDER=6,7\r\n"
