@@ -2,6 +2,8 @@
 
 #include "player/Cartoons.h"
 #include "player/Clip.h"
+#include "player/CropFit.h"
+#include "player/GradientMasks.h"
 #include "player/Transitions.h"
 
 #include <algorithm>
@@ -33,9 +35,41 @@ Rect16 framePosition(const PlayerEngine& e, const SlideRecord& g) {
     return g.framePos;
 }
 
-// Slide page p (0–2) of the current screen's sequence.
-// FIXME: frame pictures and soft-masked pages are not built yet; every page shows its photo plainly
-// in the slide's frame position.
+Rect clippedTo(const Rect& r, const Surface* s) {
+    return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s->width()), std::min(r.bottom, s->height())};
+}
+
+// Puts the blank under what was drawn into `area` of scratch 0, so that white photo pixels come
+// out near white instead of falling through the white key. Only the area is touched: the rest of
+// scratch 0 stays white and keeps the page's background showing.
+void backWithBlank(PlayerEngine& e, Surface* s0, const Rect& area) {
+    Surface* s1 = e.pool().scratch(1);
+    Surface* blank = e.pool().blank();
+    if (!s1 || !blank) return;
+    const Rect a = clippedTo(clippedTo(clippedTo(area, s0), s1), blank);
+    if (a.empty()) return;
+    copy(s1, a.left, a.top, blank, a, false);
+    copy(s1, a.left, a.top, s0, a, true);
+    copy(s0, a.left, a.top, s1, a, false);
+}
+
+// The frame picture number of entry (cursor + p) of frame list `list` of a group; 0 when the list
+// is empty or the entry names no frame the album has.
+int frameFromList(const PlayerEngine& e, int group, int list, int p) {
+    if (group < 0 || group > kSlideGroupN || list < 1 || list > kFrameListsPerGroup) return 0;
+    const FrameList& fl = e.model().slideFrameLists[std::size_t(group)][std::size_t(list - 1)];
+    const int length = std::min<int>(fl.length, kFrameListLength);
+    if (length <= 0) return 0;
+    const int k = fl.entries[std::size_t((fl.cursor + p) % length)];
+    return k >= 1 && k <= kMaxFrames ? k : 0;
+}
+
+const FrameEntry& frameEntry(const PlayerEngine& e, int k) { return e.model().frames[std::size_t(k - 1)]; }
+
+Rect toRect(const Rect16& r) { return rectAt(r.x, r.y, r.w, r.h); }
+
+// Slide page p (0–2) of the current screen's sequence: the background, then the photo plainly, in a
+// frame picture, behind a frame's hard window, or (soft-masked frames) queued for the worker.
 void buildPage(PlayerEngine& e, int p) {
     EngineState& st = e.state();
     SurfacePool& pool = e.pool();
@@ -45,29 +79,83 @@ void buildPage(PlayerEngine& e, int p) {
     if (!page) return;
     page->clear(Rgb{0, 0, 0});
     if (Surface* bg = pool.backgroundPicture(g.bg)) copyClipped(page, 0, 0, bg, e.backgroundCut(), false);
-    if (slideGroup(s) == kSlideGroupEnd) return;
+    const int group = slideGroup(s);
+    if (group == kSlideGroupEnd) return;
     const int pick = st.slideCounter + p;
     if (pick >= kMaxScreenPhotos) return;
-    Surface* photo = pool.photo(s.slidePhotos[pick]);
+    const int photoNumber = s.slidePhotos[std::size_t(pick)];
+    Surface* photo = pool.photo(photoNumber);
     Surface* s0 = pool.scratch(0);
-    if (!photo || !s0) return;
+    if (!s0) return;
     s0->clear(Rgb{255, 255, 255});
-    const bool vertical = s.orientation == 1;
-    const Rect whole = rectAt(0, 0, vertical ? 576 : 1024, 768);
-    const Rect16 fp = framePosition(e, g);
-    const Rect window = rectAt(fp.x, fp.y, fp.w, fp.h);
-    stretchClipped(s0, window, photo, whole, false);
-    const Rect visible{std::max(window.left, 0), std::max(window.top, 0), std::min(window.right, page->width()),
-                       std::min(window.bottom, page->height())};
-    if (!visible.empty()) page->fillRect(visible, 0xFFFF);
-    copy(page, 0, 0, s0, rectAt(0, 0, std::min(page->width(), s0->width()), std::min(page->height(), s0->height())),
-         true);
+    const Rect whole = rectAt(0, 0, s.orientation == 1 ? 576 : 1024, 768);
+    const Rect window = toRect(framePosition(e, g));
+    const Rect output = rectAt(0, 0, std::min(page->width(), s0->width()), std::min(page->height(), s0->height()));
+
+    const int k = g.frame != 0 ? frameFromList(e, group, g.frame, p) : 0;
+    if (k == 0) {
+        // The photo on a white window: its white pixels stay white on the page. A frame list with
+        // no usable entry shows the photo the same way.
+        if (photo) stretchClipped(s0, window, photo, whole, false);
+        const Rect visible = clippedTo(window, page);
+        if (!visible.empty()) page->fillRect(visible, 0xFFFF);
+        copy(page, 0, 0, s0, output, true);
+        return;
+    }
+    const FrameEntry& entry = frameEntry(e, k);
+    const bool vertical = s.slidePhotoScale[std::size_t(pick)] != 0;
+    const Rect16 crop = s.slidePhotoSrc[std::size_t(pick)];
+    if (entry.mask == 0) {
+        if (photo) stretchClipped(s0, window, photo, whole, false);
+        backWithBlank(e, s0, window);
+        const int q = g.framePhotoNum;
+        if (q >= 1 && q <= kMaxFrames)
+            if (Surface* frame = pool.framePicture(q)) stretchClipped(s0, window, frame, toRect(entry.size), true);
+        copy(page, 0, 0, s0, output, true);
+        return;
+    }
+    if (entry.mask == 3) {
+        // A hard window: the photo shows through the frame picture's black window, and the frame
+        // covers the whole page.
+        const Rect target = toRect(entry.maskPos);
+        const Rect16 fit = cropFit(entry.maskPos.w, entry.maskPos.h, crop, vertical);
+        if (photo && fit.w > 0 && fit.h > 0) stretchClipped(s0, target, photo, toRect(fit), false);
+        backWithBlank(e, s0, target);
+        if (Surface* frame = pool.framePicture(k)) copyClipped(s0, 0, 0, frame, e.backgroundCut(), true);
+        copy(page, 0, 0, s0, output, false);
+        return;
+    }
+    const int used = g.framePhotoNum >= 1 && g.framePhotoNum <= kMaxFrames ? g.framePhotoNum : k;
+    const FrameEntry& usedEntry = frameEntry(e, used);
+    requestSlidePage(e, p, used, usedEntry.maskPos, photoNumber, crop, vertical ? 1 : 0, usedEntry.mask, 100);
+}
+
+// The window a worker page blends its photo into: the frame's window, shrunk to the fitted crop
+// when the photo cannot fill it (centred for a portrait photo, at the top-left for a landscape one).
+Rect pageWindow(const BuildRequest& r, Rect16* fitOut) {
+    const int ww = std::max<int>(r.window.w, 0), wh = std::max<int>(r.window.h, 0);
+    const Rect16 fit = cropFit(ww, wh, r.crop, r.orientation != 0);
+    if (fitOut) *fitOut = fit;
+    int x = r.window.x, y = r.window.y, w = ww, h = wh;
+    if (fit.w < ww || fit.h < wh) {
+        w = std::min<int>(ww, std::max<int>(fit.w, 0));
+        h = std::min<int>(wh, std::max<int>(fit.h, 0));
+        if (r.orientation != 0) {
+            x += (ww - w) / 2;
+            y += (wh - h) / 2;
+        }
+    }
+    return rectAt(x, y, w, h);
 }
 
 void buildPages(PlayerEngine& e, int first, int last) {
     EngineState& st = e.state();
+    // A new batch replaces whatever was queued, finished or not.
     st.build.status = kBuildNew;
     st.build.count = 0;
+    st.build.current = 0;
+    st.build.progress = 0;
+    st.build.batchKind = kBuildNone;
     for (int p = first; p <= last; ++p) buildPage(e, p);
     st.slideCounter = std::uint8_t(st.slideCounter + 1);
 }
@@ -150,8 +238,12 @@ void slideStep(PlayerEngine& e) {
     } else if (!st.firstPagesRequested && !busy && st.screenFrame > kHandOver) {
         firstRequest = true;
         st.firstPagesRequested = 1;
+        // Photos 0–2, and the counter is 0 again afterwards, as the slide clock's start leaves it
+        // when the pages were built ahead: the first boundary comes before the pages move on, so it
+        // must rebuild page 3 with the photo page 3 already holds, not the next one.
         st.slideCounter = 0;
         buildPages(e, 0, 2);
+        st.slideCounter = 0;
     } else if (length >= 310 && frame < length - 310 && frame % pageCycle(e) == 0) {
         buildPages(e, 2, 2);
         if (g.frame != 0 && g.framePhotoNum == 0) advanceFrameList(e, s, g);
@@ -262,14 +354,60 @@ void requestSlidePage(PlayerEngine& e, int page, int frameIndex, const Rect16& w
     b.batchKind = kBuildSlidePages;
 }
 
-// FIXME: page blends are not built yet (requestSlidePage is not called by the page builder).
-bool beginSlidePageRequest(PlayerEngine&, const BuildRequest&, int& width, int& height) {
+bool beginSlidePageRequest(PlayerEngine& e, const BuildRequest& r, int& width, int& height) {
     width = height = 0;
-    return false;
+    SurfacePool& pool = e.pool();
+    Surface* target = pool.pageStaging(r.target);
+    Surface* s0 = pool.staging(0);
+    Surface* s1 = pool.staging(1);
+    Surface* s2 = pool.staging(2);
+    if (!target || !s0 || !s1 || !s2) return false;
+    // The finished page is the frame picture over the whole output with the blended window on
+    // top. Without the frame picture the page as built so far (its background) stands in for it.
+    const Rect cut = e.backgroundCut();
+    copyWhole(target, pool.slidePage(r.target + 1));
+    Surface* frame = r.frame >= 1 && r.frame <= kMaxFrames ? pool.framePicture(r.frame) : nullptr;
+    if (frame) copyClipped(target, 0, 0, frame, cut, false);
+
+    Rect16 fit;
+    const Rect window = pageWindow(r, &fit);
+    const int w = std::min({window.width(), s0->width(), s1->width(), s2->width()});
+    const int h = std::min({window.height(), s0->height(), s1->height(), s2->height()});
+    if (w <= 0 || h <= 0) return false;
+    const Rect area = rectAt(0, 0, w, h);
+    // What lies behind the window: the frame picture's pixels there (or the page's).
+    s0->fillRect(area, 0xFFFF);
+    if (frame)
+        copyClipped(s0, 0, 0, frame, rectAt(cut.left + window.left, cut.top + window.top, w, h), false);
+    else
+        copyClipped(s0, 0, 0, target, rectAt(window.left, window.top, w, h), false);
+    s1->fillRect(area, 0xFFFF);
+    if (Surface* photo = pool.photo(r.photo); photo && fit.w > 0 && fit.h > 0)
+        stretchClipped(s1, area, photo, toRect(fit), false);
+    if (Surface* m = pool.mask(maskForKind(r.maskKind)))
+        stretch(s2, area, m, m->bounds(), false);
+    else
+        s2->fillRect(area, 0);   // no mask built: the photo shows plainly
+    width = w;
+    height = h;
+    return true;
 }
 
-void finishSlidePageRequest(PlayerEngine&, const BuildRequest&) {}
+void finishSlidePageRequest(PlayerEngine& e, const BuildRequest& r) {
+    Surface* target = e.pool().pageStaging(r.target);
+    Surface* s0 = e.pool().staging(0);
+    if (!target || !s0) return;
+    const Rect window = pageWindow(r, nullptr);
+    const RequestBlock& b = e.state().build;
+    copyClipped(target, window.left, window.top, s0, rectAt(0, 0, b.buildWidth, b.buildHeight), false);
+}
 
-void completeSlidePages(PlayerEngine&) {}
+void completeSlidePages(PlayerEngine& e) {
+    const RequestBlock& b = e.state().build;
+    for (int i = 0; i < std::min<int>(b.count, RequestBlock::kCapacity); ++i) {
+        const BuildRequest& r = b.requests[std::size_t(i)];
+        copyWhole(e.pool().slidePage(r.target + 1), e.pool().pageStaging(r.target));
+    }
+}
 
 }  // namespace kalimo
