@@ -121,7 +121,7 @@ void buildPage(PlayerEngine& e, int p) {
         const Rect16 fit = cropFit(entry.maskPos.w, entry.maskPos.h, crop, vertical);
         if (photo && fit.w > 0 && fit.h > 0) stretchClipped(s0, target, photo, toRect(fit), false);
         backWithBlank(e, s0, target);
-        if (Surface* frame = pool.framePicture(k)) copyClipped(s0, 0, 0, frame, e.backgroundCut(), true);
+        if (Surface* frame = pool.framePicture(k)) copyClipped(s0, 0, 0, frame, output, true);
         copy(page, 0, 0, s0, output, false);
         return;
     }
@@ -363,11 +363,12 @@ bool beginSlidePageRequest(PlayerEngine& e, const BuildRequest& r, int& width, i
     Surface* s2 = pool.staging(2);
     if (!target || !s0 || !s1 || !s2) return false;
     // The finished page is the frame picture over the whole output with the blended window on
-    // top. Without the frame picture the page as built so far (its background) stands in for it.
-    const Rect cut = e.backgroundCut();
+    // top. Frame pictures are laid from their top-left corner, in the coordinates their windows
+    // are given in (unlike backgrounds, which are cut). Without the frame picture the page as
+    // built so far (its background) stands in for it.
     copyWhole(target, pool.slidePage(r.target + 1));
     Surface* frame = r.frame >= 1 && r.frame <= kMaxFrames ? pool.framePicture(r.frame) : nullptr;
-    if (frame) copyClipped(target, 0, 0, frame, cut, false);
+    if (frame) copyClipped(target, 0, 0, frame, target->bounds(), false);
 
     Rect16 fit;
     const Rect window = pageWindow(r, &fit);
@@ -378,7 +379,7 @@ bool beginSlidePageRequest(PlayerEngine& e, const BuildRequest& r, int& width, i
     // What lies behind the window: the frame picture's pixels there (or the page's).
     s0->fillRect(area, 0xFFFF);
     if (frame)
-        copyClipped(s0, 0, 0, frame, rectAt(cut.left + window.left, cut.top + window.top, w, h), false);
+        copyClipped(s0, 0, 0, frame, rectAt(window.left, window.top, w, h), false);
     else
         copyClipped(s0, 0, 0, target, rectAt(window.left, window.top, w, h), false);
     s1->fillRect(area, 0xFFFF);

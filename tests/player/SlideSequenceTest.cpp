@@ -135,19 +135,19 @@ struct FramedPages : EngineFixture {
         m.slides[0][0].framePos = Rect16{200, 150, 400, 300};
         m.slides[0][0].bg = 1;
     }
-    // The frame's window at output position `window` (frame pictures are cut at x = 43).
+    // The frame's window at `window`: frame pictures are laid from their top-left corner.
     void show(int mask, Rect16 window, bool vertical, bool masks = false) {
         SceneModel& m = *model;
         m.frames[0].mask = std::uint8_t(mask);
         m.frames[0].maskPos = window;
-        if (m.frames[0].size.w == 0) m.frames[0].size = Rect16{std::int16_t(43 + window.x), window.y, window.w, window.h};
+        if (m.frames[0].size.w == 0) m.frames[0].size = window;
         ScreenRecord& s = m.screens[0];
         s.slidePhotoScale[0] = vertical ? 1 : 0;
         s.slidePhotoSrc[0] = vertical ? Rect16{0, 0, 576, 768} : Rect16{0, 0, 1024, 768};
         start({}, masks);
         Surface* frame = engine->pool().framePicture(1);
         frame->clearRaw(kGreen);
-        frame->fillRect(Rect{43 + window.x, window.y, 43 + window.x + window.w, window.y + window.h}, kBlackPixel);
+        frame->fillRect(Rect{window.x, window.y, window.x + window.w, window.y + window.h}, kBlackPixel);
         Surface* photo = engine->pool().photo(0);
         photo->fillRect(Rect{0, 0, 8, 8}, kWhite);   // a white corner: shows as near white, not a hole
         frames(840 + 160);
@@ -161,7 +161,7 @@ TEST_F(FramedPages, FramePictureKeyedOverThePhoto) {
     // Mask 0 with FRAME_PHOTO_NUM 1: the frame's window part is stretched over the photo with the
     // black key, so its green border covers the photo's edge and the photo shows inside.
     model->slides[0][0].framePhotoNum = 1;
-    model->frames[0].size = Rect16{43 + 200, 150, 400, 300};
+    model->frames[0].size = Rect16{200, 150, 400, 300};
     show(0, Rect16{250, 200, 300, 200}, false);
     // The frame part (green, black from (50,50) of it) over the 400×300 photo place at (200,150).
     EXPECT_EQ(page(210, 160), kGreen);
