@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <time.h>
 
 namespace kalimo {
 
@@ -25,11 +28,61 @@ namespace {
 // manages in its 14 ms budget on a slow machine; any fixed value gives repeatable frames.
 constexpr int kSeededColumnsPerStep = 128;
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 std::uint32_t clockSeed() {
     return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// Every list of transition effects in the album made to hold one effect.
+void forceTransition(SceneModel& model, int effect) {
+    auto one = [effect](TransList& list, std::uint8_t& length) {
+        list.fill(0);
+        list[0] = std::uint8_t(effect);
+        length = 1;
+    };
+    one(model.transEffectScreenSlider, model.transEffectScreenSliderLen);
+    one(model.transEffectSlider, model.transEffectSliderLen);
+    one(model.transEffectScreen, model.transEffectScreenLen);
+    for (ScreenRecord& s : model.screens) one(s.transEffect, s.transEffectLen);
+    for (auto& group : model.slides)
+        for (SlideRecord& g : group) one(g.transEffect, g.transEffectLen);
+}
+
+std::uint64_t mix64(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
 }  // namespace
+
+std::uint64_t frameHash(const Surface& image) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (std::uint64_t(image.width()) << 32) ^ std::uint64_t(image.height());
+    if (!image.hasPixels()) return mix64(h);
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint16_t* row = image.row(y);
+        int x = 0;
+        // Four pixels at a time; a multiply-rotate step per word keeps it well under a millisecond.
+        for (; x + 4 <= image.width(); x += 4) {
+            std::uint64_t word;
+            std::memcpy(&word, row + x, sizeof word);
+            h = (h ^ word) * 0x100000001B3ULL;
+            h = (h << 29) | (h >> 35);
+        }
+        for (; x < image.width(); ++x) h = ((h ^ row[x]) * 0x100000001B3ULL);
+    }
+    return mix64(h);
+}
+
+std::uint64_t chainHash(std::uint64_t digest, std::uint64_t frame) { return mix64(digest ^ mix64(frame + 0x632BE59BD9B4E019ULL)); }
 
 int screenSizeIndexFor(int width, int height) {
     if (width == 1366 && height == 768) return 1;
@@ -99,6 +152,7 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
     load.random = seededRandom(seed);
     load.extractToProgramDir = false;
     if (!loadAlbum(engine, load, nullptr, &result.error)) return result;
+    if (options.transitionEffect >= 1 && options.transitionEffect <= 16) forceTransition(*model, options.transitionEffect);
     engine.prepareScenes();
 
     OffscreenDisplay* display = nullptr;
@@ -128,9 +182,22 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
     settings.stage = kStagePlaying;
 
     const int step = std::max(options.step, 1);
+    if (options.timeFrames) {
+        result.drawMs.reserve(std::size_t(std::max(options.lastFrame, 0)));
+        result.buildMs.reserve(std::size_t(std::max(options.lastFrame, 0)));
+    }
     for (int frame = 1; frame <= options.lastFrame; ++frame) {
-        engine.drawFrame();
-        engine.buildStep();
+        if (options.timeFrames) {
+            const double t0 = threadCpuMs();
+            engine.drawFrame();
+            const double t1 = threadCpuMs();
+            engine.buildStep();
+            result.drawMs.push_back(t1 - t0);
+            result.buildMs.push_back(threadCpuMs() - t1);
+        } else {
+            engine.drawFrame();
+            engine.buildStep();
+        }
         ++result.framesDrawn;
         if (frame < options.firstFrame || (frame - options.firstFrame) % step != 0) continue;
         std::unique_ptr<Surface> image = display->lastFrame();

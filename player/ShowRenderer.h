@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kalimo {
 
@@ -27,10 +28,15 @@ struct RenderOptions {
     bool hardwareEffects = false;       // ALPHA_EFFECT
     int photoTimeIndex = 3;             // P_TIME: a slide photo shows (index + 1) seconds
     bool photoRandom = false;           // PHOTO_RAND
+    // 0 = the transitions the album lists; 1–16 = every transition (screen to slides, slide to
+    // slide, photo card entries) uses this one effect.
+    int transitionEffect = 0;
     // With a seed every random choice comes from it and background builds advance by a fixed
     // amount of work per frame instead of by wall-clock time: the frames are the same on every
     // run. Without one the show is seeded from the clock and paced like the player.
     std::optional<std::uint32_t> seed;
+    // Record the CPU time of every drawFrame and buildStep (benchmarks).
+    bool timeFrames = false;
 };
 
 struct RenderResult {
@@ -38,6 +44,8 @@ struct RenderResult {
     std::string error;                  // when !ok
     int framesDrawn = 0;
     int framesWritten = 0;
+    // With timeFrames: this thread's CPU milliseconds of each frame's drawFrame and buildStep.
+    std::vector<double> drawMs, buildMs;
 };
 
 // Receives every selected frame (number from 1); returns false (with a reason) to stop.
@@ -50,6 +58,11 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink);
 
 // A 5-6-5 surface as a PNG file, written atomically.
 bool writePng(const Surface& image, const std::filesystem::path& file, std::string* error = nullptr);
+
+// A 64-bit hash of a frame's visible pixels (row gaps left out), and the running hash of a
+// sequence of frames: equal sequences give equal digests on every run and machine.
+std::uint64_t frameHash(const Surface& image);
+std::uint64_t chainHash(std::uint64_t digest, std::uint64_t frame);
 
 // "frame_000001.png" for frame 1.
 std::string frameFileName(int frame);

@@ -1,4 +1,5 @@
-// kalimo-tool render: plays an album headless and writes the composed frames as PNG files.
+// kalimo-tool render: plays an album headless and writes the composed frames as PNG files, or
+// prints a digest of them (a cheap check that a long run stays the same from run to run).
 #include "ToolCommand.h"
 
 #include "player/ShowRenderer.h"
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: kalimo-tool render ALBUM --out DIR [--size 1024x768|1366x768|1280x800] [--frames A-B] [--step N] "
-    "[--effect N] [--alpha] [--photo-time P] [--seed S]";
+    "usage: kalimo-tool render ALBUM (--out DIR | --digest) [--size 1024x768|1366x768|1280x800] [--frames A-B] "
+    "[--step N] [--effect N] [--transition N] [--alpha] [--photo-time P] [--seed S]";
 
 bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
     if (text.empty()) return false;
@@ -44,6 +45,7 @@ fs::path programDir() {
 int renderCommand(const std::vector<std::string>& args) {
     RenderOptions options;
     fs::path outDir;
+    bool digest = false;
     std::string album;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -57,6 +59,8 @@ int renderCommand(const std::vector<std::string>& args) {
         if (a == "--out") {
             if (!value(v) || v.empty()) return fail("--out needs a folder\n" + std::string(kUsage));
             outDir = v;
+        } else if (a == "--digest") {
+            digest = true;
         } else if (a == "--size") {
             if (!value(v)) return fail(kUsage);
             if (v == "1024x768") options.width = 1024, options.height = 768;
@@ -78,6 +82,9 @@ int renderCommand(const std::vector<std::string>& args) {
         } else if (a == "--effect") {
             if (!value(v) || !parseInt(v, 0, 255, n)) return fail("--effect must be a number 0-255");
             options.screenEffect = int(n);
+        } else if (a == "--transition") {
+            if (!value(v) || !parseInt(v, 0, 16, n)) return fail("--transition must be a number 0-16");
+            options.transitionEffect = int(n);
         } else if (a == "--alpha") {
             options.hardwareEffects = true;
         } else if (a == "--photo-time") {
@@ -94,13 +101,15 @@ int renderCommand(const std::vector<std::string>& args) {
             return fail(kUsage);
         }
     }
-    if (album.empty() || outDir.empty()) return fail(kUsage);
+    if (album.empty() || outDir.empty() == !digest) return fail(kUsage);
     options.albumPath = album;
     options.programDir = programDir();
 
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (!fs::is_directory(outDir, ec)) return fail("cannot create " + outDir.string());
+    if (!digest) {
+        std::error_code ec;
+        fs::create_directories(outDir, ec);
+        if (!fs::is_directory(outDir, ec)) return fail("cannot create " + outDir.string());
+    }
 
     // Captions need fonts, and fonts need a GUI application; no display is needed for that.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -109,12 +118,22 @@ int renderCommand(const std::vector<std::string>& args) {
     char* qtArgv[] = {qtName, nullptr};
     QGuiApplication gui(qtArgc, qtArgv);
 
+    std::uint64_t total = 0;
     const RenderResult result = renderShow(options, [&](int frame, const Surface& image, std::string& error) {
+        if (digest) {
+            total = chainHash(total, frameHash(image));
+            return true;
+        }
         return writePng(image, outDir / frameFileName(frame), &error);
     });
     if (!result.ok) {
         std::fprintf(stderr, "kalimo-tool: %s: %s\n", album.c_str(), result.error.c_str());
         return 1;
+    }
+    if (digest) {
+        std::printf("digest %016llx of %d frames (%d drawn)\n", static_cast<unsigned long long>(total),
+                    result.framesWritten, result.framesDrawn);
+        return 0;
     }
     std::printf("%d frames drawn, %d written to %s\n", result.framesDrawn, result.framesWritten, outDir.string().c_str());
     return 0;
@@ -123,11 +142,13 @@ int renderCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 KALIMO_TOOL_COMMAND("render",
-                    "render ALBUM --out DIR [--size 1024x768|1366x768|1280x800] [--frames A-B] [--step N] "
-                    "[--effect N] [--alpha] [--photo-time P] [--seed S]  -- play an album headless and write "
-                    "frames A-B (default 1-600; frame 1 is the first drawn) as DIR/frame_NNNNNN.png, every Nth "
-                    "with --step; --effect sets SCREEN_EFFECT, --alpha the hardware effects, --photo-time P_TIME "
-                    "(a slide photo shows P+1 seconds; default 3); with --seed every run gives the same frames",
+                    "render ALBUM (--out DIR | --digest) [--size 1024x768|1366x768|1280x800] [--frames A-B] "
+                    "[--step N] [--effect N] [--transition N] [--alpha] [--photo-time P] [--seed S]  -- play an "
+                    "album headless and write frames A-B (default 1-600; frame 1 is the first drawn) as "
+                    "DIR/frame_NNNNNN.png, every Nth with --step; --digest prints one hash of those frames "
+                    "instead; --effect sets SCREEN_EFFECT, --transition makes every transition effect N (0 = the "
+                    "album's own lists), --alpha the hardware effects, --photo-time P_TIME (a slide photo shows "
+                    "P+1 seconds; default 3); with --seed every run gives the same frames",
                     renderCommand);
 
 }  // namespace kalimo::tool
