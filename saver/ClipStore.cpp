@@ -1,6 +1,7 @@
 #include "saver/ClipStore.h"
 
 #include "core/FileIO.h"
+#include "core/Startup.h"
 #include "core/TextCodec.h"
 #include "formats/Checksum.h"
 
@@ -116,7 +117,7 @@ bool ClipStore::parse(std::span<const std::uint8_t> bytes, ClipStore& store, std
 
 ClipChoice chooseClip(const ClipChoiceInput& input, ClipHistory& history) {
     ClipChoice choice;
-    removeTemporaryClips(input.programDir);
+    deleteClipFiles(input.programDir);
 
     const fs::path storeFile = input.programDir / kClipStoreFileName;
     std::error_code ec;
@@ -163,23 +164,6 @@ ClipChoice chooseClip(const ClipChoiceInput& input, ClipHistory& history) {
     choice.link = clip.link;
     choice.clipPath = clipPath;
     return choice;
-}
-
-void removeTemporaryClips(const fs::path& dir) {
-    std::vector<fs::path> doomed;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!startsWithNoCase(name, kClipFilePrefix)) continue;
-        std::error_code sec;
-        auto status = it->symlink_status(sec);
-        if (sec || fs::is_directory(status)) continue;
-        doomed.push_back(it->path());
-    }
-    for (const auto& file : doomed) {
-        std::error_code rec;
-        fs::remove(file, rec);
-    }
 }
 
 bool isOpenableClipLink(std::string_view link) {

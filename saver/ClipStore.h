@@ -85,10 +85,6 @@ struct ClipChoiceInput {
 // clip and writes it as "biTmp__<ms>.swf" there.
 ClipChoice chooseClip(const ClipChoiceInput& input, ClipHistory& history);
 
-// Deletes the files of `dir` (not of its subfolders) whose names begin with "biTmp__" in any
-// letter case. Links are removed, never followed.
-void removeTemporaryClips(const std::filesystem::path& dir);
-
 // A clip's link comes from a file: only plain http and https addresses are handed to the shell.
 bool isOpenableClipLink(std::string_view link);
 

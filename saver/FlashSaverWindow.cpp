@@ -1,5 +1,7 @@
 #include "saver/FlashSaverWindow.h"
 
+#include "core/Startup.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -80,7 +82,7 @@ FlashSaverWindow::~FlashSaverWindow() {
     run_->end();
     // The control goes before the run that points at it.
     control_.reset();
-    if (!cleaned_) removeTemporaryClips(options_.programDir);
+    if (!cleaned_) deleteClipFiles(options_.programDir);
 }
 
 void FlashSaverWindow::showEvent(QShowEvent* event) {
@@ -203,7 +205,7 @@ void FlashSaverWindow::openLink(const std::string& link) {
 void FlashSaverWindow::closeWindow() {
     control_->stop();
     if (QWidget* w = control_->widget()) w->hide();
-    removeTemporaryClips(options_.programDir);
+    deleteClipFiles(options_.programDir);
     cleaned_ = true;
     // Leave the event that ended the run before the window goes.
     QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });

@@ -1,5 +1,6 @@
 #include "saver/ClipStore.h"
 
+#include "core/Startup.h"
 #include "formats/Checksum.h"
 #include "support/TempDir.h"
 
@@ -233,14 +234,14 @@ TEST(ClipStoreTest, CleanUpTakesEveryCaseOfThePrefixInTheProgramFolderOnly) {
     test::writeText(outside / "target.swf", "x");
     fs::create_symlink(outside / "target.swf", dir / "biTmp__link.swf");
 
-    removeTemporaryClips(dir.path());
+    deleteClipFiles(dir.path());
 
     std::set<std::string> left;
     for (auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"keep.swf", "biTmp_1.swf", "xbiTmp__1.swf", "btfc.xl", "sub", "biTmp__dir"}));
     EXPECT_TRUE(fs::exists(dir / "sub" / "biTmp__9.swf"));
     EXPECT_TRUE(fs::exists(outside / "target.swf"));
-    removeTemporaryClips(dir / "missing");  // no folder: nothing happens
+    deleteClipFiles(dir / "missing");  // no folder: nothing happens
 }
 
 }  // namespace
