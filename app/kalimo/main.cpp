@@ -12,6 +12,7 @@
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
+#include "saver/MusicRuntime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,11 @@ void holdForTests() {
 
 int runMainRole(AppContext& ctx) {
     MainRoleHooks hooks;
-    // The music, load and task threads join here as their subsystems arrive (hooks.startThreads).
+    hooks.startThreads = [](AppContext& c) -> std::string {
+        if (!startMusicWorker(c)) return "建立线程错误4！";
+        if (!startTaskWorker(c)) return "建立线程错误3！";
+        return {};
+    };
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
@@ -45,7 +50,9 @@ int runMainRole(AppContext& ctx) {
         case MainRoleStart::Ready: break;
     }
     holdForTests();
-    return runMainWindow(ctx);
+    int status = runMainWindow(ctx);
+    ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
+    return status;
 }
 
 // A second download manager, channel window or web-info popup ends at once, without a word.

@@ -126,7 +126,10 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     auto r = test::runProgram(KALIMO_BIN, {}, env());
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp"));
-    EXPECT_EQ(test::readText(home / "cfty.xl"), "[CONFIG]\r\n[DownLoad]\r\n");
+    // The task worker may already have written its heartbeat (UPDATE_TIME); the two keys are gone.
+    const std::string config = test::readText(home / "cfty.xl");
+    EXPECT_EQ(config.find("AppFlatExitStatus"), std::string::npos) << config;
+    EXPECT_EQ(config.find("FLAG="), std::string::npos) << config;
     EXPECT_TRUE(fs::is_directory(home / "Data" / "屏保相册"));
     EXPECT_TRUE(fs::is_directory(home / "Data" / "主题制作"));
 }
