@@ -1,6 +1,8 @@
 #pragma once
 // Drawing helpers shared by the demo art generators.
 
+#include "player/VectorArt.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -35,8 +37,8 @@ inline QColor withAlpha(QColor c, int alpha) {
 }
 QPen roundPen(const QColor& c, double width);
 
-QPainterPath heartPath(const QRectF& r);
-QPainterPath starPath(QPointF centre, int points, double outer, double inner, double rotationDeg);
+using art::heartPath;
+using art::starPath;
 
 // A soft cloud of overlapping discs around `centre`, about w×h.
 void cloud(QPainter& p, QPointF centre, double w, double h, Rng& rng, int alpha = 235);

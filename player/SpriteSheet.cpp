@@ -6,6 +6,7 @@
 #include "player/SpriteSheet.h"
 
 #include "player/Surface.h"
+#include "player/VectorArt.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -68,32 +69,8 @@ void shine(QPainter& p, QPointF c, double rx, double ry, int alpha = 210) {
     p.drawEllipse(c, rx, ry);
 }
 
-QPainterPath heartPath(const QRectF& r) {
-    auto pt = [&r](double x, double y) { return QPointF(r.left() + x * r.width(), r.top() + y * r.height()); };
-    QPainterPath path;
-    path.moveTo(pt(0.5, 0.24));
-    path.cubicTo(pt(0.5, 0.08), pt(0.36, 0.0), pt(0.24, 0.0));
-    path.cubicTo(pt(0.08, 0.0), pt(0.0, 0.14), pt(0.0, 0.31));
-    path.cubicTo(pt(0.0, 0.56), pt(0.26, 0.72), pt(0.5, 0.97));
-    path.cubicTo(pt(0.74, 0.72), pt(1.0, 0.56), pt(1.0, 0.31));
-    path.cubicTo(pt(1.0, 0.14), pt(0.92, 0.0), pt(0.76, 0.0));
-    path.cubicTo(pt(0.64, 0.0), pt(0.5, 0.08), pt(0.5, 0.24));
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath starPath(QPointF c, int points, double outer, double inner, double rotationDeg) {
-    QPolygonF poly;
-    for (int i = 0; i < points * 2; ++i) {
-        const double a = (rotationDeg - 90.0 + i * 180.0 / points) * kPi / 180.0;
-        const double r = (i % 2 == 0) ? outer : inner;
-        poly << QPointF(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-    }
-    QPainterPath path;
-    path.addPolygon(poly);
-    path.closeSubpath();
-    return path;
-}
+using art::heartPath;
+using art::starPath;
 
 // Rotates the painter about the cell centre.
 void turn(QPainter& p, double degrees, QPointF centre = QPointF(20, 20)) {
@@ -1424,25 +1401,7 @@ QImage makeSpriteSheet() {
     }
     QImage sheet(kSpriteSheetWidth, kSpriteSheetHeight, QImage::Format_RGB32);
     sheet.fill(qRgb(0, 0, 0));
-    const int samples = kSuper * kSuper;
-    for (int y = 0; y < gridH; ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(sheet.scanLine(y));
-        for (int x = 0; x < gridW; ++x) {
-            int a = 0, r = 0, g = 0, b = 0;
-            for (int sy = 0; sy < kSuper; ++sy) {
-                const QRgb* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y * kSuper + sy)) + x * kSuper;
-                for (int sx = 0; sx < kSuper; ++sx) {
-                    a += qAlpha(in[sx]);
-                    r += qRed(in[sx]);
-                    g += qGreen(in[sx]);
-                    b += qBlue(in[sx]);
-                }
-            }
-            // Hard threshold at half coverage; the colour is the average of what covers the pixel.
-            if (a * 2 < samples * 255) continue;
-            out[x] = keepOffKey(std::min(255, r * 255 / a), std::min(255, g * 255 / a), std::min(255, b * 255 / a));
-        }
-    }
+    art::reduceCovered(layer, kSuper, sheet, keepOffKey);
     return sheet;
 }
 
