@@ -13,40 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace kalimo {
 namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
-
-// A plain grey JPEG of the given size.
-std::vector<unsigned char> greyJpeg(int width, int height) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr errors;
-    c.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 50, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(std::size_t(width), 128);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
-    return out;
-}
+using test::greyJpeg;
 
 const std::vector<unsigned char>& landscape() {
     static const auto bytes = greyJpeg(1024, 768);

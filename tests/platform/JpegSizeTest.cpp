@@ -9,36 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace kalimo::platform {
 namespace {
-
-std::vector<unsigned char> greyJpeg(int width, int height) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr errors;
-    c.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(std::size_t(width), 200);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&c);
-    return out;
-}
+using test::greyJpeg;
 
 TEST(JpegSizeTest, ReadsTheSizeFromTheHeader) {
     auto jpeg = greyJpeg(576, 768);

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include "platform/JpegCodec.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -95,6 +97,14 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     result.out = readText(outPath);
     result.err = readText(errPath);
     return result;
+}
+
+std::vector<unsigned char> greyJpeg(int width, int height, int level) {
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3, std::uint8_t(level));
+    std::vector<std::uint8_t> out;
+    if (!jpeg::encode(rgb.data(), width, height, std::ptrdiff_t(width) * 3, jpeg::PixelOrder::Rgb, 75, out))
+        return {};
+    return {out.begin(), out.end()};
 }
 
 }  // namespace kalimo::test
