@@ -7,13 +7,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\r\n";
-    auto b = s.find_first_not_of(blanks);
-    if (b == npos) return {};
-    auto e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view s) { return trimIni(s); }
 
 // A line break inside a name or value would start a new line in the file, and with it a key or
 // section the caller never wrote (a file name is enough to carry one): make it a blank.
@@ -25,6 +19,14 @@ std::string oneLine(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view trimIni(std::string_view s) {
+    const char* blanks = " \t\r\n";
+    auto b = s.find_first_not_of(blanks);
+    if (b == npos) return {};
+    auto e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

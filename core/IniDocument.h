@@ -44,6 +44,9 @@ private:
     std::vector<Line> lines_;
 };
 
+// Without the blanks, tabs and line breaks at either end, as INI names and values are read.
+std::string_view trimIni(std::string_view s);
+
 // ASCII case-insensitive equality, as INI names compare.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -1,19 +1,12 @@
 #include "formats/IniIndex.h"
 
+#include "core/IniDocument.h"
 #include "core/TextCodec.h"
 
 namespace kalimo {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-
-std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\r\n";
-    auto b = s.find_first_not_of(blanks);
-    if (b == npos) return {};
-    auto e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -31,18 +24,18 @@ IniIndex IniIndex::parse(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == npos) end = text.size();
-        std::string_view t = trim(text.substr(pos, end - pos));
+        std::string_view t = trimIni(text.substr(pos, end - pos));
         pos = end;
         if (pos < text.size() && text[pos] == '\r') ++pos;
         if (pos < text.size() && text[pos] == '\n') ++pos;
 
         if (!t.empty() && t.front() == '[') {
             auto close = t.find(']');
-            std::string name = lower(trim(t.substr(1, close == npos ? npos : close - 1)));
+            std::string name = lower(trimIni(t.substr(1, close == npos ? npos : close - 1)));
             auto [it, fresh] = index.sections_.try_emplace(std::move(name));
             current = fresh ? &it->second : nullptr;
         } else if (auto eq = t.find('='); eq != npos && t.front() != ';') {
-            if (current) current->try_emplace(lower(trim(t.substr(0, eq))), std::string(trim(t.substr(eq + 1))));
+            if (current) current->try_emplace(lower(trimIni(t.substr(0, eq))), std::string(trimIni(t.substr(eq + 1))));
         }
     }
     return index;
