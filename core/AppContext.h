@@ -9,11 +9,31 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kalimo {
+
+// A text that one thread writes while another reads it: always handed out as a whole copy.
+class SharedText {
+public:
+    std::string get() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+    void set(std::string text) {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
 
 // One worker thread of a role: its thread object and id. The process ends without joining them.
 struct ThreadRecord {
@@ -62,6 +82,21 @@ struct AppContext {
     std::atomic<bool> saverRunning{false};
 
     std::string themePath;            // CONFIG THEME_PATH, read by the main role
+
+    // --- Album player: the current show and its clip ---
+    // The player stage, pause and screenshot flags live with the engine's settings (the player
+    // holder); these are the fields the window, the render thread and the launcher share besides.
+    std::atomic<std::int64_t> playbackStart{0};  // ms (player clock) of the player window's start step
+    std::atomic<int> outputWidth{0};             // size chosen on the screensaver page; 0 until saved
+    std::atomic<int> outputHeight{0};
+    std::atomic<std::uint8_t> clipState{0};      // 0 no clip store, 1 a clip is ready, 2 no usable clip
+    std::atomic<std::int32_t> clipDuration{0};   // ms the chosen clip shows; 0 when there is none
+    SharedText clipLink;                         // link of the chosen clip (UTF-8); empty when none
+    SharedText clipPath;                         // its temporary file
+    // Which clip was chosen last (1-based, 0 before the first) and which were shown since the
+    // program started. Only the user-interface thread chooses clips.
+    int clipIndex = 0;
+    std::array<bool, 20> clipShown{};
 
     // Workers: main role 0 music, 1 load, 2 task; download role 0..4; check role 0.
     std::array<ThreadRecord, 5> threads;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace kalimo {
@@ -16,6 +17,10 @@ namespace kalimo {
 struct QtDisplay::Front {
     std::mutex mutex;
     QImage image;                    // Format_RGB16, the last presented frame
+    bool presented = false;          // until the first frame the window paints its own background
+    std::uint64_t generation = 0;    // frames presented
+    std::uint64_t paintedGeneration = 0;
+    std::function<void()> framePainted;
     std::atomic<bool> repaintQueued{false};
 };
 
@@ -31,8 +36,24 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         auto* w = static_cast<QWidget*>(watched);
+        std::function<void()> painted;
+        {
+            std::lock_guard lock(front_->mutex);
+            if (!front_->presented) return false;
+            paint(w);
+            if (front_->paintedGeneration != front_->generation) {
+                front_->paintedGeneration = front_->generation;
+                painted = front_->framePainted;
+            }
+        }
+        if (painted) painted();
+        return true;
+    }
+
+private:
+    // With the front picture's mutex held.
+    void paint(QWidget* w) {
         QPainter p(w);
-        std::lock_guard lock(front_->mutex);
         const QRect target = QtDisplay::fitRect(front_->image.size(), w->size());
         const QRegion bars = QRegion(w->rect()).subtracted(QRegion(target));
         for (const QRect& r : bars) p.fillRect(r, Qt::black);
@@ -41,10 +62,8 @@ public:
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(target, front_->image);
         }
-        return true;
     }
 
-private:
     std::shared_ptr<QtDisplay::Front> front_;
 };
 
@@ -87,6 +106,12 @@ void QtDisplay::closeOutput() {
     painter_.clear();
     std::lock_guard lock(front_->mutex);
     front_->image = QImage();
+    front_->presented = false;
+}
+
+void QtDisplay::setFramePaintedListener(std::function<void()> listener) {
+    std::lock_guard lock(front_->mutex);
+    front_->framePainted = std::move(listener);
 }
 
 void QtDisplay::updateBounds() {
@@ -103,8 +128,13 @@ int QtDisplay::present() {
         std::lock_guard lock(front_->mutex);
         QImage& img = front_->image;
         if (img.width() != back->width() || img.height() != back->height()) return kSurfaceLost;
+        // The one copy a frame needs: the render thread draws the next frame into the back buffer
+        // while the window may still be painting this one, and the mutex keeps either side from
+        // seeing half a frame.
         const std::size_t rowBytes = std::size_t(back->width()) * 2;
         for (int y = 0; y < back->height(); ++y) std::memcpy(img.scanLine(y), back->row(y), rowBytes);
+        front_->presented = true;
+        ++front_->generation;
     }
     if (!window_) return kSurfaceLost;
     if (QThread::currentThread() == window_->thread()) {

@@ -1,13 +1,15 @@
 #pragma once
 // The player's display in a Qt window: `present` copies the back buffer into a front picture and
 // repaints the window, which shows it scaled to fit with the aspect kept and black bars. Present
-// may be called from the render thread; the painting happens on the window's thread.
+// may be called from the render thread; the painting happens on the window's thread. Until the
+// first frame is presented the window paints itself (the loading text shows on its background).
 
 #include "player/Display.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kalimo {
@@ -22,6 +24,10 @@ public:
 
     // Where a frame of the display's size lands in a widget of `area`: scaled to fit, centred.
     static QRect fitRect(const QSize& frame, const QSize& area);
+
+    // Called on the window's thread each time a newly presented frame reached the screen (frames
+    // presented faster than the window paints are skipped and not counted).
+    void setFramePaintedListener(std::function<void()> listener);
 
     struct Front;  // shared with the window's painter
 

@@ -1,0 +1,209 @@
+// kalimo-tool play: plays an album or a Flash movie full screen as the screensaver launch does,
+// with the music of the configuration, and reports the frame rate it reached.
+#include "ToolCommand.h"
+
+#include "core/AppContext.h"
+#include "core/Startup.h"
+#include "platform/ExecutablePath.h"
+#include "platform/web/FlashView.h"
+#include "saver/CLoadThread.h"
+#include "saver/MusicRuntime.h"
+#include "saver/PlayerWindow.h"
+#include "saver/SaverShow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kalimo::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: kalimo-tool play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]";
+
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+std::string lowerExtension(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// CPU time (user + system, clock ticks) of the process, or of one of its threads.
+long long cpuTicks(int tid = 0) {
+    const std::string path = tid ? "/proc/self/task/" + std::to_string(tid) + "/stat" : std::string("/proc/self/stat");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto paren = text.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream fields(text.substr(paren + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+int playCommand(const std::vector<std::string>& args) {
+    fs::path file;
+    ShowOptions options;
+    bool plain = false, stats = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--size") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 640 || h < 480 ||
+                w > 4096 || h > 4096)
+                return fail("--size must be WxH, from 640x480 to 4096x4096");
+            options.outputWidth = w;
+            options.outputHeight = h;
+        } else if (a == "--frames") {
+            if (!value(v) || !parseInt(v, 1, LLONG_MAX, n)) return fail("--frames must be a positive number");
+            options.endAfterFrames = std::uint64_t(n);
+        } else if (a == "--seconds") {
+            if (!value(v) || !parseInt(v, 1, 86400, n)) return fail("--seconds must be 1-86400");
+            options.endAfterMs = n * 1000;
+        } else if (a == "--plain") {
+            plain = true;
+        } else if (a == "--stats") {
+            stats = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return fail("unknown option " + a + "\n" + kUsage);
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return fail(kUsage);
+        }
+    }
+    if (file.empty()) return fail(kUsage);
+    std::error_code ec;
+    file = fs::absolute(file, ec);
+    const std::string ext = lowerExtension(file);
+    if (ext != ".sc_" && ext != ".swf") return fail("play needs an album (.sc_) or a Flash movie (.swf)");
+    if (!fs::is_regular_file(file, ec)) return fail("no such file " + file.string());
+
+    AppContext& ctx = app();
+    fs::path self = platform::executablePath();
+    setPaths(ctx, programDirectoryFor(self, std::getenv("KALIMO_HOME")));
+    ctx.executablePath = self;
+    ctx.executableName = self.filename().string();
+    createDataDirectories(ctx);
+
+    const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
+    if (flashWanted) web::prepareWebEngineBeforeApplication();
+    static int qtArgc = 1;
+    static char qtName[] = "kalimo-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    QApplication qt(qtArgc, qtArgv);
+
+    MusicRuntime& music = musicRuntime();
+    loadMusicSettings(ctx, *music.control);
+    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    LoadThreadSetup loadSetup;
+    loadSetup.context = &ctx;
+    loadSetup.holder = &playerHolder();
+    loadSetup.music = music.control;
+    CLoadThread loader(loadSetup);
+    if (!loader.start()) return fail("建立线程错误1！");
+
+    options.context = &ctx;
+    options.holder = &playerHolder();
+    options.music = music.control;
+    options.file = file;
+    if (flashWanted) options.makeControl = web::flashViewFactory();
+
+    long long processAtFirst = -1, threadAtFirst = -1;
+    QTimer sampler;
+    if (stats) {
+        options.onWindow = [&](PlayerWindow&) {
+            sampler.callOnTimeout([&] {
+                if (processAtFirst >= 0 || playerHolder().framesDrawn.load() == 0) return;
+                processAtFirst = cpuTicks();
+                threadAtFirst = cpuTicks(loader.threadId());
+            });
+            sampler.start(5);
+        };
+    }
+
+    const bool album = ext == ".sc_";
+    const ShowReport report = album ? runAlbumShow(options) : runFlashShow(options);
+    sampler.stop();
+    const long long processAtEnd = cpuTicks();
+    const long long threadAtEnd = cpuTicks(loader.threadId());
+
+    // The process ends with the show: the music with it, and nothing left in the program folder.
+    music.control->albumMusicActive = false;
+    music.control->command = MusicCommand::Stop;
+    for (int i = 0; i < 100 && music.control->playState.load() != PlayState::Stopped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ctx.quitFlag = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    deleteTemporaryFiles(ctx);
+
+    if (!report.shown) {
+        std::fprintf(stderr, "kalimo-tool: %s: %s\n", file.string().c_str(), report.error.c_str());
+        return 1;
+    }
+    if (album) {
+        const double seconds = double(report.playedMs) / 1000.0;
+        const double drawn = seconds > 0 && report.framesDrawn > 1 ? double(report.framesDrawn - 1) / seconds : 0;
+        const double shown = seconds > 0 ? double(report.framesPainted) / seconds : 0;
+        std::printf("%llu frames drawn, %llu shown in %.2f s: %.1f fps drawn, %.1f fps shown; first frame %lld ms "
+                    "after launch\n",
+                    static_cast<unsigned long long>(report.framesDrawn),
+                    static_cast<unsigned long long>(report.framesPainted), seconds, drawn, shown,
+                    static_cast<long long>(report.launchToFirstFrameMs));
+        if (stats && processAtFirst >= 0 && seconds > 0) {
+            const double tick = double(sysconf(_SC_CLK_TCK));
+            std::printf("cpu while playing: render thread %.1f %%, process %.1f %% (of one core)\n",
+                        100.0 * double(threadAtEnd - threadAtFirst) / tick / seconds,
+                        100.0 * double(processAtEnd - processAtFirst) / tick / seconds);
+        }
+        if (!report.released) std::printf("warning: the render thread did not release the engine in time\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+KALIMO_TOOL_COMMAND("play",
+                    "play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]  -- play an "
+                    "album or a Flash movie full screen as the screensaver does (music, clip store and folders of "
+                    "KALIMO_HOME or of the program), until a key or click; --size is the album's output size "
+                    "(default 1366x768); --frames / --seconds end the show after N frames drawn / S seconds of "
+                    "playing; --plain leaves the Flash player out (no clip); --stats adds the CPU use. Prints the "
+                    "frame rate reached",
+                    playCommand);
+
+}  // namespace kalimo::tool

@@ -1,0 +1,188 @@
+#include "saver/CLoadThread.h"
+
+#include "core/ConfigStore.h"
+#include "core/FileIO.h"
+#include "core/Settings.h"
+#include "player/PictureLoading.h"
+#include "saver/PlayerWindowRun.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace kalimo {
+
+namespace {
+
+constexpr char kCheckSection[] = "CHECK";
+constexpr char kCheckKey[] = "Check_Flag";
+// How long stage 1 waits for the album song's check answer.
+constexpr int kCheckWaitMs = 3000;
+constexpr int kCheckPollMs = 10;
+// Frames are more than this many whole milliseconds apart: about 62 a second at best.
+constexpr int kFrameGateMs = 15;
+constexpr int kClipPollMs = 10;
+constexpr int kMusicStartPauseMs = 200;
+
+bool fileExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+}  // namespace
+
+PlayerHolder& playerHolder() {
+    static auto* holder = new PlayerHolder();  // never destroyed: the render thread may poll it at exit
+    return *holder;
+}
+
+int raiseThreadPriority() {
+    // Real-time classes need privileges, and a busy real-time thread can starve the desktop; the
+    // lowest nice value the limits allow is what an ordinary user may take. Linux nice values are
+    // per thread when set through the thread id.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, tid);
+    if (errno != 0) return 0;
+    for (int nice = -20; nice < current; ++nice)
+        if (::setpriority(PRIO_PROCESS, tid, nice) == 0) return nice;
+    return current;
+}
+
+CLoadThread::CLoadThread(LoadThreadSetup setup) : setup_(std::move(setup)) {}
+
+CLoadThread::~CLoadThread() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool CLoadThread::start() {
+    try {
+        thread_ = std::thread([this] {
+            tid_ = static_cast<int>(::syscall(SYS_gettid));
+            raiseThreadPriority();
+            while (turn()) {
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+std::int64_t CLoadThread::now() const { return setup_.clock ? setup_.clock() : playerClockMs(); }
+
+void CLoadThread::sleepMs(int ms) const {
+    if (setup_.sleep) setup_.sleep(ms);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool CLoadThread::turn() {
+    AppContext& ctx = *setup_.context;
+    sleepMs(1);
+    if (ctx.quitFlag.load()) return false;
+    const std::uint8_t stage = setup_.holder->settings.stage.load();
+    if (stage == kStageIdle && !ctx.saverRunning.load() && setup_.idleCheck) setup_.idleCheck();
+    switch (stage) {
+    case kStageLoading: loadStep(); break;
+    case kStageLoaded: waitStep(); break;
+    case kStagePlaying: drawStep(); break;
+    case kStageEnding: releaseStep(); break;
+    default: break;
+    }
+    return true;
+}
+
+void CLoadThread::loadStep() {
+    AppContext& ctx = *setup_.context;
+    PlayerHolder& holder = *setup_.holder;
+    const std::int64_t began = now();
+    Settings settings(ctx.configFile);
+    ConfigStore check(ctx.checkFile1);
+    if (settings.backgroundMusic() && settings.preferAlbumMusic() && fileExists(ctx.albumMusicFile))
+        check.writeString(kCheckSection, kCheckKey, "2");
+
+    {
+        std::lock_guard lock(holder.mutex);
+        if (holder.engine && holder.albumLoaded.load()) {
+            PictureLoadOptions options;
+            options.albumPath = holder.albumPath;
+            options.appDir = holder.appDir;
+            options.sleep = [this](int ms) { sleepMs(ms); };
+            options.saverRunning = &ctx.saverRunning;
+            loadPictures(*holder.engine, options);
+        } else {
+            // A file that failed its checks has no scene to play, whatever its pictures are.
+            if (holder.engine) holder.engine->releaseSurfaces();
+            holder.settings.stage = kStageFailed;
+        }
+    }
+
+    // The wait ends early when the show is ended meanwhile, so that closing is never held up.
+    int answer = check.readInt(kCheckSection, kCheckKey, 0);
+    while (answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() && !ctx.quitFlag.load()) {
+        sleepMs(kCheckPollMs);
+        answer = check.readInt(kCheckSection, kCheckKey, 0);
+    }
+    removeQuietly(ctx.checkFile1);
+    if (answer != 2) removeQuietly(ctx.albumMusicFile);
+}
+
+void CLoadThread::waitStep() {
+    AppContext& ctx = *setup_.context;
+    if (!ctx.saverRunning.load()) return;
+    if (now() - ctx.clipDuration.load() - ctx.playbackStart.load() > 0) {
+        startMusic();
+        setup_.holder->settings.stage = kStagePlaying;
+        sleepMs(kMusicStartPauseMs);
+    } else {
+        sleepMs(kClipPollMs);
+    }
+}
+
+void CLoadThread::startMusic() {
+    AppContext& ctx = *setup_.context;
+    MusicControl* music = setup_.music.get();
+    if (!music) return;
+    Settings settings(ctx.configFile);
+    const bool musicOn = settings.backgroundMusic();
+    if (musicOn && settings.preferAlbumMusic() && fileExists(ctx.albumMusicFile)) {
+        music->albumMusicActive = true;
+        music->command = MusicCommand::Start;
+    } else if (musicOn && music->command.load() != MusicCommand::Playing) {
+        music->setCurrentSong({});
+        music->command = MusicCommand::Start;
+    }
+}
+
+void CLoadThread::drawStep() {
+    PlayerHolder& holder = *setup_.holder;
+    std::lock_guard lock(holder.mutex);
+    if (!holder.engine) return;
+    const std::int64_t t = now();
+    if (t - lastFrameMs_ > kFrameGateMs) {
+        lastFrameMs_ = t;
+        holder.engine->drawFrame();
+        if (holder.framesDrawn.fetch_add(1) == 0) holder.firstFrameMs = t;
+        holder.lastFrameMs = t;
+    }
+    holder.engine->buildStep();
+}
+
+void CLoadThread::releaseStep() {
+    PlayerHolder& holder = *setup_.holder;
+    {
+        std::lock_guard lock(holder.mutex);
+        if (holder.engine) {
+            holder.engine->releaseSurfaces();
+            holder.engine.reset();
+        }
+    }
+    // Stage 0 comes last: whoever waits for it may take the window down at once.
+    holder.settings.stage = kStageIdle;
+}
+
+}  // namespace kalimo

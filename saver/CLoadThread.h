@@ -1,0 +1,63 @@
+#pragma once
+// The render thread of the main role: while no show runs it does the idle watch's screen check;
+// during a show it loads the album's pictures (stage 1), waits for the clip time to pass and starts
+// the music (stage 9), draws frames at most every 16 ms with background builds in between
+// (stage 10), and releases the engine once the window has closed (stage 11).
+
+#include "core/AppContext.h"
+#include "saver/MusicControl.h"
+#include "saver/PlayerHolder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace kalimo {
+
+struct LoadThreadSetup {
+    AppContext* context = nullptr;   // quitFlag, saverRunning, playbackStart, clipDuration, paths
+    PlayerHolder* holder = nullptr;
+    std::shared_ptr<MusicControl> music;
+    std::function<std::int64_t()> clock;   // ms; playerClockMs when empty
+    std::function<void(int ms)> sleep;     // real sleeps when empty
+    // The idle watch's screen-change check, run on every turn while no show is on; may be empty.
+    std::function<void()> idleCheck;
+};
+
+// Gives the calling thread the highest priority the system grants without privileges; failures are
+// ignored. Returns the nice value reached.
+int raiseThreadPriority();
+
+class CLoadThread {
+public:
+    explicit CLoadThread(LoadThreadSetup setup);
+    // Waits for the thread, which ends at its next turn once quitFlag is set.
+    ~CLoadThread();
+    CLoadThread(const CLoadThread&) = delete;
+    CLoadThread& operator=(const CLoadThread&) = delete;
+
+    // False when the thread cannot be created ("建立线程错误1！").
+    bool start();
+    // One turn of the loop; false once quitFlag is set. Tests call it directly.
+    bool turn();
+    // The kernel's id of the running thread (0 before it runs), for measuring its CPU time.
+    int threadId() const { return tid_.load(); }
+
+private:
+    void loadStep();
+    void waitStep();
+    void drawStep();
+    void releaseStep();
+    void startMusic();
+    std::int64_t now() const;
+    void sleepMs(int ms) const;
+
+    LoadThreadSetup setup_;
+    std::int64_t lastFrameMs_ = 0;
+    std::atomic<int> tid_{0};
+    std::thread thread_;
+};
+
+}  // namespace kalimo

@@ -1,0 +1,279 @@
+#include "saver/PlayerWindow.h"
+
+#include "core/Startup.h"
+#include "platform/qt/QtDisplay.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+
+#include <cmath>
+
+namespace kalimo {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* text, int pointSize, int weight, const QColor* color,
+                  Qt::Alignment align) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    if (color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *color);
+        label->setPalette(palette);
+    }
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
+}
+
+QRect screenGeometry() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
+    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), options_(options) {
+    const QRect screen = screenGeometry();
+    mode_ = {screen.width(), screen.height(), 32, 60};
+    setGeometry(screen);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    if (options_.makeControl) control_ = options_.makeControl(this);
+    if (control_) {
+        if (QWidget* w = control_->widget()) {
+            w->setParent(this);
+            w->hide();
+        }
+    } else {
+        focusBox_ = new QLineEdit(this);
+        focusBox_->setGeometry(0, 0, 0, 0);
+        focusBox_->setReadOnly(true);
+    }
+
+    const QColor red(220, 0, 0);
+    statusLabel_ = makeLabel(this, "", 14, QFont::Medium, nullptr, Qt::AlignHCenter);
+    remainLabel_ = makeLabel(this, "剩余", 14, QFont::Medium, nullptr, Qt::AlignRight);
+    countLabel_ = makeLabel(this, "", 18, QFont::DemiBold, &red, Qt::AlignLeft);
+    secondsLabel_ = makeLabel(this, "秒", 14, QFont::Medium, nullptr, Qt::AlignLeft);
+
+    PlayerWindowSetup setup;
+    setup.context = options_.context;
+    setup.settings = &options_.holder->settings;
+    setup.outputWidth = options_.outputWidth;
+    setup.outputHeight = options_.outputHeight;
+    setup.control = control_.get();
+    setup.testFunctions = options_.testFunctions;
+    AppContext* ctx = options_.context;
+    setup.chooseClip = [ctx] {
+        ClipChoiceInput in;
+        in.programDir = ctx->programDir;
+        return chooseShowClip(*ctx, in);
+    };
+    PlayerWindowHost& host = *this;
+    run_ = std::make_unique<PlayerWindowRun>(host, std::move(setup));
+
+    startTimer_.setSingleShot(true);
+    closeTimer_.setSingleShot(true);
+    startTimer_.callOnTimeout(this, [this] { run_->start(nowMs()); });
+    statusTimer_.callOnTimeout(this, [this] { run_->statusTick(nowMs()); });
+    focusTimer_.callOnTimeout(this, [this] { run_->focusTick(nowMs()); });
+    closeTimer_.callOnTimeout(this, [this] { closeWindow(); });
+
+    qApp->installEventFilter(this);
+}
+
+PlayerWindow::~PlayerWindow() {
+    qApp->removeEventFilter(this);
+    run_->end();
+    closeTimer_.stop();
+    if (control_) control_->stop();
+    control_.reset();
+    // The scene script, crop table, album song and check files of this show.
+    deleteShowFiles(*options_.context);
+}
+
+std::int64_t PlayerWindow::nowMs() const { return options_.clock ? options_.clock() : playerClockMs(); }
+
+QRect PlayerWindow::toWindow(const PixelRect& area) const {
+    const QRect fit = QtDisplay::fitRect(QSize(options_.outputWidth, options_.outputHeight), size());
+    if (fit.isEmpty()) return QRect(area.x, area.y, area.w, area.h);
+    const double scale = double(fit.width()) / options_.outputWidth;
+    auto at = [scale](int v) { return int(std::lround(v * scale)); };
+    return QRect(fit.x() + at(area.x), fit.y() + at(area.y), at(area.w), at(area.h));
+}
+
+void PlayerWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (opened_) return;
+    opened_ = true;
+    run_->open(nowMs());
+}
+
+void PlayerWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(250, 250, 250));
+}
+
+void PlayerWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeLabels();
+}
+
+void PlayerWindow::closeEvent(QCloseEvent* event) {
+    run_->end();
+    QDialog::closeEvent(event);
+}
+
+bool PlayerWindow::ownsObject(QObject* object) const {
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && (widget == this || widget->window() == this);
+}
+
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::WindowActivate && watched == this) wasActive_ = true;
+    if (!ownsObject(watched)) return QDialog::eventFilter(watched, event);
+    switch (type) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const PlayerKey k = key == Qt::Key_Space ? PlayerKey::Space : key == Qt::Key_F5 ? PlayerKey::F5 : PlayerKey::Other;
+        // Space toggles the pause and is otherwise of no use to the window: taken either way.
+        run_->input(PlayerInput::Key, k, nowMs());
+        return true;
+    }
+    case QEvent::ShortcutOverride:
+        // Every key belongs to the show: no shortcut of a child (the web view's) may take one.
+        event->accept();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::LeftButton) return run_->input(PlayerInput::LeftButton, PlayerKey::Other, nowMs());
+        if (button == Qt::RightButton) return run_->input(PlayerInput::RightButton, PlayerKey::Other, nowMs());
+        return false;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QTimer& PlayerWindow::timerFor(PlayerTimer timer) {
+    switch (timer) {
+    case PlayerTimer::Start: return startTimer_;
+    case PlayerTimer::Status: return statusTimer_;
+    case PlayerTimer::Focus: return focusTimer_;
+    case PlayerTimer::Close: return closeTimer_;
+    }
+    return statusTimer_;
+}
+
+void PlayerWindow::armTimer(PlayerTimer timer, int ms) { timerFor(timer).start(ms); }
+
+void PlayerWindow::disarmTimer(PlayerTimer timer) { timerFor(timer).stop(); }
+
+void PlayerWindow::setDisplayMode(const DisplayMode& mode) { mode_ = mode; }
+
+void PlayerWindow::coverScreen() {
+    setGeometry(screenGeometry());
+    raise();
+    activateWindow();
+    if (focusBox_) focusBox_->setFocus();
+}
+
+void PlayerWindow::placeWindow(int width, int height) {
+    const QRect screen = screenGeometry();
+    if (width > 0 && height > 0) setGeometry(screen.x(), screen.y(), width, height);
+}
+
+void PlayerWindow::placeControl(const PixelRect& area) {
+    controlArea_ = area;
+    QWidget* w = control_ ? control_->widget() : nullptr;
+    if (!w) return;
+    const bool visible = area.w > 0 && area.h > 0;
+    w->setGeometry(visible ? toWindow(area) : QRect());
+    w->setVisible(visible);
+    if (visible) w->raise();
+}
+
+void PlayerWindow::placeLabels() {
+    statusLabel_->setGeometry(toWindow(statusArea_));
+    remainLabel_->setGeometry(toWindow(countdown_.remain));
+    countLabel_->setGeometry(toWindow(countdown_.count));
+    secondsLabel_->setGeometry(toWindow(countdown_.seconds));
+    if (control_ && control_->widget() && controlArea_.w > 0) control_->widget()->setGeometry(toWindow(controlArea_));
+}
+
+void PlayerWindow::placeStatus(const PixelRect& area) {
+    statusArea_ = area;
+    statusLabel_->setGeometry(toWindow(area));
+}
+
+void PlayerWindow::setStatusText(const std::string& text) { statusLabel_->setText(QString::fromStdString(text)); }
+
+void PlayerWindow::showStatus(bool visible) {
+    statusLabel_->setVisible(visible);
+    if (visible) statusLabel_->raise();
+}
+
+void PlayerWindow::placeCountdown(const CountdownLayout& layout) {
+    countdown_ = layout;
+    placeLabels();
+}
+
+void PlayerWindow::showCountdown(bool visible) {
+    for (QLabel* label : {remainLabel_, countLabel_, secondsLabel_}) {
+        label->setVisible(visible);
+        if (visible) label->raise();
+    }
+}
+
+void PlayerWindow::setCountText(const std::string& text) { countLabel_->setText(QString::fromStdString(text)); }
+
+int PlayerWindow::initDisplay() { return options_.initDisplay ? options_.initDisplay(this) : -1; }
+
+void PlayerWindow::releaseSurfaces() {
+    if (options_.releaseSurfaces) options_.releaseSurfaces();
+}
+
+Foreground PlayerWindow::foreground() {
+    QWidget* active = QApplication::activeWindow();
+    if (active == this || (active && active == parentWidget())) return Foreground::Ours;
+    // A session that never made the window active tells nothing about the foreground.
+    if (!active && !wasActive_) return Foreground::Ours;
+    return Foreground::Other;
+}
+
+void PlayerWindow::takeForeground() {
+    raise();
+    activateWindow();
+    if (focusBox_) focusBox_->setFocus();
+    else setFocus();
+    if (options_.syntheticClick) options_.syntheticClick();
+}
+
+void PlayerWindow::openLink(const std::string& link) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(link), QUrl::StrictMode));
+}
+
+void PlayerWindow::closeWindow() {
+    if (control_) control_->stop();
+    done(QDialog::Accepted);
+}
+
+}  // namespace kalimo

@@ -1,0 +1,63 @@
+#pragma once
+// One screensaver show from the launcher's side, once the file is chosen: an album (engine,
+// loadAlbum, the player window, the hand-back to the render thread) or a Flash movie (the Flash
+// screensaver window), with the music before and after and the temporary files cleaned up.
+
+#include "core/AppContext.h"
+#include "platform/qt/FlashControl.h"
+#include "saver/MusicControl.h"
+#include "saver/PlayerHolder.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kalimo {
+
+class PlayerWindow;
+
+struct ShowOptions {
+    AppContext* context = nullptr;               // required; paths come from its program directory
+    PlayerHolder* holder = nullptr;              // required for albums
+    std::shared_ptr<MusicControl> music;         // may be null: no music
+    std::filesystem::path file;                  // the album (.sc_) or movie (.swf)
+    int outputWidth = 1366;
+    int outputHeight = 768;
+    FlashControlFactory makeControl;             // empty: no Flash player (plain album window, no movie)
+    std::function<void()> syntheticClick;        // may be empty
+    bool hideCursor = true;
+    // Scripted runs: the show ends as if a key was pressed once this many frames were drawn, or
+    // this many ms after the first frame (a movie: after the window opened). 0: never.
+    std::uint64_t endAfterFrames = 0;
+    std::int64_t endAfterMs = 0;
+    // Called on the user-interface thread with the window once it exists (tests drive it).
+    std::function<void(PlayerWindow&)> onWindow;
+    // How long the launcher waits for the render thread to give the engine back.
+    int releaseWaitMs = 10000;
+};
+
+struct ShowReport {
+    bool shown = false;                // a window was shown
+    std::uint8_t lastStage = 0;        // the stage when the window closed
+    std::uint64_t framesDrawn = 0;
+    std::uint64_t framesPainted = 0;   // frames that reached the screen
+    std::int64_t launchToFirstFrameMs = -1;
+    std::int64_t playedMs = 0;         // first to last frame
+    bool released = false;             // the render thread gave the engine back (stage 0)
+    std::string error;
+};
+
+// Settings the music worker takes from the configuration: the playable songs of the playlist, the
+// order and the volume.
+void loadMusicSettings(const AppContext& context, MusicControl& music);
+
+// Plays an album full screen and returns when the show is over and the engine is released. A
+// render thread (CLoadThread) must be running on the holder.
+ShowReport runAlbumShow(const ShowOptions& options);
+
+// Plays a movie as the Flash screensaver. error is set when there is no Flash player.
+ShowReport runFlashShow(const ShowOptions& options);
+
+}  // namespace kalimo

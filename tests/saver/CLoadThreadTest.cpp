@@ -1,0 +1,212 @@
+#include "saver/CLoadThread.h"
+
+#include "core/ConfigStore.h"
+#include "player/AlbumLoader.h"
+#include "player/OffscreenDisplay.h"
+#include "tests/saver/ShowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kalimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The render thread's loop turned by hand, on a clock that only its own sleeps move.
+struct LoaderRig {
+    test::TempDir dir;
+    AppContext ctx;
+    PlayerHolder holder;
+    std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
+    std::int64_t clock = 100000;
+    int idleChecks = 0;
+    std::unique_ptr<CLoadThread> loader;
+
+    explicit LoaderRig(const std::string& config = "") {
+        test::makeProgramDir(ctx, dir, config);
+        LoadThreadSetup setup;
+        setup.context = &ctx;
+        setup.holder = &holder;
+        setup.music = music;
+        setup.clock = [this] { return clock; };
+        setup.sleep = [this](int ms) { clock += ms; };
+        setup.idleCheck = [this] { ++idleChecks; };
+        loader = std::make_unique<CLoadThread>(setup);
+    }
+
+    // What the launcher and the window do before the render thread takes over.
+    void openShow(const test::AlbumRecipe& recipe, bool musicOn = false, bool albumMusicOn = false, int clipMs = 0) {
+        const fs::path album = dir / "album.sc_";
+        test::writeBytes(album, test::buildAlbum(recipe));
+        EngineOptions options;
+        options.columnsPerBuildStep = 128;  // a fixed amount of build work per turn
+        holder.engine = std::make_unique<PlayerEngine>(*holder.model, holder.settings, options);
+        holder.albumPath = album;
+        holder.appDir = dir.path();
+        AlbumLoadSettings load;
+        load.albumPath = album;
+        load.appDir = dir.path();
+        load.musicOn = musicOn;
+        load.albumMusicOn = albumMusicOn;
+        load.random = seededRandom(1);
+        holder.albumLoaded = loadAlbum(*holder.engine, load);
+        if (holder.albumLoaded) holder.engine->prepareScenes();
+        ASSERT_EQ(holder.engine->initDisplay([](int w, int h) -> std::unique_ptr<Display> {
+            auto d = std::make_unique<OffscreenDisplay>();
+            if (d->createWindowed(w, h) < 0) return nullptr;
+            return d;
+        }), 0);
+        ctx.saverRunning = true;
+        ctx.clipDuration = clipMs;
+        ctx.playbackStart = clock;
+        holder.settings.stage = kStageLoading;
+    }
+
+    std::uint8_t stage() const { return holder.settings.stage.load(); }
+};
+
+TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
+    LoaderRig rig("MUSIC=1\r\nALBUM_MUSIC=1\r\n");
+    rig.openShow(test::smallAlbum(/*music=*/true), true, true, /*clipMs=*/5000);
+    ASSERT_TRUE(fs::exists(rig.ctx.albumMusicFile));
+    const std::int64_t start = rig.ctx.playbackStart.load();
+
+    ASSERT_TRUE(rig.loader->turn());
+    EXPECT_EQ(rig.stage(), kStageLoaded);
+    // The album's song was answered for at once: no waiting, the song stays, the check file goes.
+    EXPECT_LT(rig.clock - start, 1000);
+    EXPECT_TRUE(fs::exists(rig.ctx.albumMusicFile));
+    EXPECT_FALSE(fs::exists(rig.ctx.checkFile1));
+
+    // Loaded long before the clip is over: nothing is drawn and no music starts until then.
+    while (rig.clock - start <= 5000) {
+        ASSERT_TRUE(rig.loader->turn());
+        ASSERT_EQ(rig.stage(), kStageLoaded) << rig.clock - start;
+    }
+    EXPECT_EQ(rig.holder.framesDrawn.load(), 0u);
+    EXPECT_EQ(rig.music->command.load(), MusicCommand::Idle);
+
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStagePlaying);
+    EXPECT_TRUE(rig.music->albumMusicActive.load());
+    EXPECT_EQ(rig.music->command.load(), MusicCommand::Start);
+
+    const std::int64_t playing = rig.clock;
+    while (rig.clock - playing < 1600) rig.loader->turn();
+    // One frame per 16 ms turn gate: 100 frames in 1.6 s.
+    EXPECT_NEAR(double(rig.holder.framesDrawn.load()), 100.0, 1.0);
+    EXPECT_EQ(rig.holder.engine->state().globalFrame, rig.holder.framesDrawn.load());
+
+    rig.holder.settings.stage = kStageEnding;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageIdle);
+    EXPECT_EQ(rig.holder.engine, nullptr);
+    EXPECT_EQ(rig.idleChecks, 0);
+}
+
+TEST(CLoadThreadTest, WithoutAnAnswerTheLoaderWaitsThreeSecondsAndDropsTheSong) {
+    LoaderRig rig("MUSIC=0\r\n");
+    rig.openShow(test::smallAlbum());
+    test::writeText(rig.ctx.albumMusicFile, "song");  // left by someone else
+    const std::int64_t start = rig.clock;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageLoaded);
+    EXPECT_GE(rig.clock - start, 3000);
+    EXPECT_LT(rig.clock - start, 3100);
+    EXPECT_FALSE(fs::exists(rig.ctx.albumMusicFile));
+    EXPECT_FALSE(fs::exists(rig.ctx.checkFile1));
+}
+
+TEST(CLoadThreadTest, MusicStartsByTheSettings) {
+    struct Case {
+        const char* name;
+        const char* config;
+        bool albumSong;
+        MusicCommand before;
+        MusicCommand after;
+        bool albumActive;
+    };
+    const std::vector<Case> cases = {
+        {"album song", "MUSIC=1\r\nALBUM_MUSIC=1\r\n", true, MusicCommand::Idle, MusicCommand::Start, true},
+        {"playlist", "MUSIC=1\r\nALBUM_MUSIC=0\r\n", true, MusicCommand::Idle, MusicCommand::Start, false},
+        {"album music wanted but none", "MUSIC=1\r\nALBUM_MUSIC=1\r\n", false, MusicCommand::Idle, MusicCommand::Start, false},
+        {"playlist already playing", "MUSIC=1\r\n", false, MusicCommand::Playing, MusicCommand::Playing, false},
+        {"music off", "MUSIC=0\r\nALBUM_MUSIC=1\r\n", true, MusicCommand::Idle, MusicCommand::Idle, false},
+    };
+    for (const auto& c : cases) {
+        LoaderRig rig(c.config);
+        if (c.albumSong) test::writeText(rig.ctx.albumMusicFile, "song");
+        rig.music->setCurrentSong("/music/earlier.mp3");
+        rig.music->command = c.before;
+        rig.ctx.saverRunning = true;
+        rig.ctx.playbackStart = rig.clock - 1;
+        rig.holder.settings.stage = kStageLoaded;
+        rig.loader->turn();
+        EXPECT_EQ(rig.stage(), kStagePlaying) << c.name;
+        EXPECT_EQ(rig.music->command.load(), c.after) << c.name;
+        EXPECT_EQ(rig.music->albumMusicActive.load(), c.albumActive) << c.name;
+        const bool playlistAsked = c.after == MusicCommand::Start && !c.albumActive;
+        EXPECT_EQ(rig.music->currentSong(), playlistAsked ? "" : "/music/earlier.mp3") << c.name;
+    }
+}
+
+TEST(CLoadThreadTest, ShowEndedWhileLoadingStopsWithoutWaiting) {
+    LoaderRig rig("MUSIC=0\r\n");
+    rig.openShow(test::smallAlbum());
+    rig.ctx.saverRunning = false;
+    const std::int64_t start = rig.clock;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageFailed);
+    EXPECT_LT(rig.clock - start, 100);
+    EXPECT_FALSE(rig.holder.engine->pool().created());
+
+    // Stage 9 no longer moves on once the show is over.
+    rig.holder.settings.stage = kStageLoaded;
+    for (int i = 0; i < 10; ++i) rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageLoaded);
+}
+
+TEST(CLoadThreadTest, AlbumThatFailedItsChecksFailsToLoad) {
+    LoaderRig rig("MUSIC=0\r\n");
+    rig.openShow(test::smallAlbum());
+    rig.holder.albumLoaded = false;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageFailed);
+    EXPECT_FALSE(rig.holder.engine->pool().created());
+    rig.holder.settings.stage = kStageEnding;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageIdle);
+    EXPECT_EQ(rig.holder.engine, nullptr);
+}
+
+TEST(CLoadThreadTest, IdleWatchRunsOnlyWithoutAShowAndQuitEndsTheLoop) {
+    LoaderRig rig;
+    EXPECT_TRUE(rig.loader->turn());
+    EXPECT_EQ(rig.idleChecks, 1);
+    rig.ctx.saverRunning = true;
+    EXPECT_TRUE(rig.loader->turn());
+    EXPECT_EQ(rig.idleChecks, 1);
+    rig.ctx.quitFlag = 1;
+    EXPECT_FALSE(rig.loader->turn());
+}
+
+TEST(CLoadThreadTest, RunningThreadReleasesTheEngineWhenTheShowEnds) {
+    LoaderRig rig;
+    LoadThreadSetup setup;
+    setup.context = &rig.ctx;
+    setup.holder = &rig.holder;
+    CLoadThread thread(setup);
+    rig.holder.engine = std::make_unique<PlayerEngine>(*rig.holder.model, rig.holder.settings);
+    ASSERT_TRUE(thread.start());
+    rig.holder.settings.stage = kStageEnding;
+    for (int i = 0; i < 2000 && rig.stage() != kStageIdle; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(rig.stage(), kStageIdle);
+    {
+        std::lock_guard lock(rig.holder.mutex);
+        EXPECT_EQ(rig.holder.engine, nullptr);
+    }
+    rig.ctx.quitFlag = 1;
+}
+
+}  // namespace
+}  // namespace kalimo
