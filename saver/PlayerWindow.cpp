@@ -56,8 +56,12 @@ PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
     if (options_.makeControl) control_ = options_.makeControl(this);
     if (control_) {
         if (QWidget* w = control_->widget()) {
-            w->setParent(this);
-            w->hide();
+            // The clip plays in a small window of its own over this one: a web view inside the
+            // player window would make every frame go through the view's compositing.
+            clipWindow_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            clipWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
+            w->setParent(clipWindow_);
+            w->show();
         }
     } else {
         focusBox_ = new QLineEdit(this);
@@ -103,6 +107,7 @@ PlayerWindow::~PlayerWindow() {
     closeTimer_.stop();
     if (control_) control_->stop();
     control_.reset();
+    delete clipWindow_;
     // The scene script, crop table, album song and check files of this show.
     deleteShowFiles(*options_.context);
 }
@@ -141,7 +146,7 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
 
 bool PlayerWindow::ownsObject(QObject* object) const {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && (widget == this || widget->window() == this);
+    return widget && (widget == this || widget->window() == this || (clipWindow_ && widget->window() == clipWindow_));
 }
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -203,12 +208,24 @@ void PlayerWindow::placeWindow(int width, int height) {
 
 void PlayerWindow::placeControl(const PixelRect& area) {
     controlArea_ = area;
-    QWidget* w = control_ ? control_->widget() : nullptr;
-    if (!w) return;
+    if (!clipWindow_) return;
     const bool visible = area.w > 0 && area.h > 0;
-    w->setGeometry(visible ? toWindow(area) : QRect());
-    w->setVisible(visible);
-    if (visible) w->raise();
+    if (visible) {
+        const QRect r = toWindow(area);
+        clipWindow_->setGeometry(QRect(mapToGlobal(r.topLeft()), r.size()));
+        control_->widget()->setGeometry(0, 0, r.width(), r.height());
+    }
+    clipWindow_->setVisible(visible);
+    if (visible) clipWindow_->raise();
+}
+
+void PlayerWindow::releaseControl() {
+    // Deleted once the event that let it go is over: the view may be busy in it still.
+    QTimer::singleShot(0, this, [this] {
+        control_.reset();
+        delete clipWindow_;
+        clipWindow_ = nullptr;
+    });
 }
 
 void PlayerWindow::placeLabels() {
@@ -216,7 +233,7 @@ void PlayerWindow::placeLabels() {
     remainLabel_->setGeometry(toWindow(countdown_.remain));
     countLabel_->setGeometry(toWindow(countdown_.count));
     secondsLabel_->setGeometry(toWindow(countdown_.seconds));
-    if (control_ && control_->widget() && controlArea_.w > 0) control_->widget()->setGeometry(toWindow(controlArea_));
+    if (clipWindow_ && clipWindow_->isVisible()) placeControl(controlArea_);
 }
 
 void PlayerWindow::placeStatus(const PixelRect& area) {
@@ -253,7 +270,7 @@ void PlayerWindow::releaseSurfaces() {
 
 Foreground PlayerWindow::foreground() {
     QWidget* active = QApplication::activeWindow();
-    if (active == this || (active && active == parentWidget())) return Foreground::Ours;
+    if (active == this || (active && (active == parentWidget() || active == clipWindow_))) return Foreground::Ours;
     // A session that never made the window active tells nothing about the foreground.
     if (!active && !wasActive_) return Foreground::Ours;
     return Foreground::Other;
@@ -261,6 +278,7 @@ Foreground PlayerWindow::foreground() {
 
 void PlayerWindow::takeForeground() {
     raise();
+    if (clipWindow_ && clipWindow_->isVisible()) clipWindow_->raise();
     activateWindow();
     if (focusBox_) focusBox_->setFocus();
     else setFocus();

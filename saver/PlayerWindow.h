@@ -44,6 +44,7 @@ public:
 
     PlayerWindowRun& run() { return *run_; }
     bool clipVariant() const { return control_ != nullptr; }
+    // The clip control until the clip is over (null in the plain variant).
     FlashControl* control() { return control_.get(); }
     // Output rectangle to window rectangle: the frame is scaled to fit the window.
     QRect toWindow(const PixelRect& area) const;
@@ -66,6 +67,7 @@ private:
     void coverScreen() override;
     void placeWindow(int width, int height) override;
     void placeControl(const PixelRect& area) override;
+    void releaseControl() override;
     void placeStatus(const PixelRect& area) override;
     void setStatusText(const std::string& text) override;
     void showStatus(bool visible) override;
@@ -93,6 +95,7 @@ private:
     QLabel* countLabel_ = nullptr;
     QLabel* secondsLabel_ = nullptr;
     QLineEdit* focusBox_ = nullptr;      // plain variant: the focus target
+    QWidget* clipWindow_ = nullptr;      // clip variant: the window the clip plays in
     // There is no display mode change on this platform: the window covers the screen and the
     // frame is scaled into it. The mode the show sees is kept here.
     DisplayMode mode_;

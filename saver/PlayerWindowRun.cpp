@@ -29,7 +29,15 @@ ClipChoice chooseShowClip(AppContext& context, const ClipChoiceInput& input) {
 }
 
 PlayerWindowRun::PlayerWindowRun(PlayerWindowHost& host, PlayerWindowSetup setup)
-    : host_(host), setup_(std::move(setup)) {}
+    : host_(host), setup_(std::move(setup)), control_(setup_.control) {}
+
+void PlayerWindowRun::dropControl() {
+    if (!control_) return;
+    control_->stop();
+    host_.placeControl({});
+    control_ = nullptr;
+    host_.releaseControl();
+}
 
 PixelRect PlayerWindowRun::centredStatus() const {
     return {(setup_.outputWidth - 640) / 2, (setup_.outputHeight - 50) / 2, 640, 50};
@@ -38,7 +46,7 @@ PixelRect PlayerWindowRun::centredStatus() const {
 void PlayerWindowRun::open(std::int64_t nowMs) {
     savedMode_ = host_.currentDisplayMode();
     host_.coverScreen();
-    if (setup_.control) setup_.control->setBackgroundColor(0xFFFFFF);
+    if (control_) control_->setBackgroundColor(0xFFFFFF);
     host_.placeControl({});
     ending_ = false;
     openedMs_ = nowMs;
@@ -70,7 +78,7 @@ void PlayerWindowRun::start(std::int64_t nowMs) {
     }
 
     PixelRect status = centredStatus();
-    if (FlashControl* control = setup_.control) {
+    if (FlashControl* control = control_) {
         control->setBackgroundColor(0x000000);
         control->setLoop(false);
         const ClipChoice clip = setup_.chooseClip ? setup_.chooseClip() : ClipChoice{};
@@ -87,6 +95,8 @@ void PlayerWindowRun::start(std::int64_t nowMs) {
             countdownShown_ = true;
             clipShowing_ = true;
             status = {area.x, area.y + 490, 640, 50};
+        } else {
+            dropControl();
         }
     } else {
         // Only the clip variant has a clip: nothing of an earlier one may hold this show back.
@@ -127,8 +137,7 @@ void PlayerWindowRun::statusTick(std::int64_t nowMs) {
             clipShowing_ = false;
             host_.showCountdown(false);
             countdownShown_ = false;
-            if (setup_.control) setup_.control->stop();
-            host_.placeControl({});
+            dropControl();
         }
         // Once the clip is gone the loading text stays up until the album plays, and a failed load
         // is said in words, as without a clip.
@@ -182,8 +191,8 @@ bool PlayerWindowRun::input(PlayerInput input, PlayerKey key, std::int64_t nowMs
 void PlayerWindowRun::end() {
     if (ending_) return;
     ending_ = true;
-    if (setup_.control) setup_.control->stop();
-    host_.placeControl({});
+    if (control_) dropControl();
+    else host_.placeControl({});
     clipShowing_ = false;
     host_.disarmTimer(PlayerTimer::Focus);
     host_.placeWindow(savedMode_.width, savedMode_.height);

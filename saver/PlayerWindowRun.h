@@ -58,6 +58,9 @@ public:
     virtual void placeWindow(int width, int height) = 0;
     // The clip control (clip variant) or the focus box (plain variant); 0 × 0 hides it.
     virtual void placeControl(const PixelRect& area) = 0;
+    // The clip control is no longer needed in this show: it may go at once (a movie player left
+    // hidden still costs the frames their time).
+    virtual void releaseControl() = 0;
     virtual void placeStatus(const PixelRect& area) = 0;
     virtual void setStatusText(const std::string& text) = 0;
     virtual void showStatus(bool visible) = 0;
@@ -102,14 +105,18 @@ public:
     bool ending() const { return ending_; }
     bool started() const { return started_; }
     bool clipVariant() const { return setup_.control != nullptr; }
+    // The clip control while it is still of use.
+    FlashControl* control() const { return control_; }
     const DisplayMode& savedMode() const { return savedMode_; }
 
 private:
     PixelRect centredStatus() const;
     bool clipOver(std::int64_t nowMs) const;
+    void dropControl();
 
     PlayerWindowHost& host_;
     PlayerWindowSetup setup_;
+    FlashControl* control_ = nullptr;
     DisplayMode savedMode_;
     std::int64_t openedMs_ = 0;
     bool ending_ = false;

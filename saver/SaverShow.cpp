@@ -133,6 +133,7 @@ ShowReport runAlbumShow(const ShowOptions& options) {
         windowOptions.makeControl = options.makeControl;
         windowOptions.syntheticClick = options.syntheticClick;
         windowOptions.testFunctions = settings.testFunctions();
+        windowOptions.clock = options.windowClock;
         windowOptions.initDisplay = [&holder, &painted](QWidget* window) {
             std::lock_guard lock(holder.mutex);
             if (!holder.engine) return -1;

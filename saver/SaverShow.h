@@ -32,6 +32,9 @@ struct ShowOptions {
     // this many ms after the first frame (a movie: after the window opened). 0: never.
     std::uint64_t endAfterFrames = 0;
     std::int64_t endAfterMs = 0;
+    // The window's clock (playerClockMs when empty); tests may hold it still. It must not run ahead
+    // of the render thread's.
+    std::function<std::int64_t()> windowClock;
     // Called on the user-interface thread with the window once it exists (tests drive it).
     std::function<void(PlayerWindow&)> onWindow;
     // How long the launcher waits for the render thread to give the engine back.

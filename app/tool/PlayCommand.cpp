@@ -120,12 +120,13 @@ int playCommand(const std::vector<std::string>& args) {
     ctx.executableName = self.filename().string();
     createDataDirectories(ctx);
 
-    const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
-    if (flashWanted) web::prepareWebEngineBeforeApplication();
+    if (!plain) web::prepareWebEngineBeforeApplication();
     static int qtArgc = 1;
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
     QApplication qt(qtArgc, qtArgv);
+    // The Flash player sits beside the program, found through the application.
+    const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
 
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);

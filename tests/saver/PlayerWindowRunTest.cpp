@@ -44,6 +44,7 @@ public:
     void coverScreen() override { ++covers; }
     void placeWindow(int w, int h) override { windowSize = {w, h}; }
     void placeControl(const PixelRect& area) override { control = area; }
+    void releaseControl() override { ++controlReleases; }
     void placeStatus(const PixelRect& area) override { status = area; }
     void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void showStatus(bool visible) override { statusVisible = visible; }
@@ -62,7 +63,7 @@ public:
     std::vector<DisplayMode> modesSet;
     bool modeChangeWorks = true;
     int initStatus = 0;
-    int covers = 0, releases = 0, takes = 0;
+    int covers = 0, releases = 0, takes = 0, controlReleases = 0;
     std::pair<int, int> windowSize{0, 0};
     PixelRect control{-1, -1, -1, -1}, status;
     CountdownLayout layout;
@@ -252,6 +253,24 @@ TEST(PlayerWindowRunTest, ClipCountsDownAndGoesAHundredMsEarly) {
     EXPECT_FALSE(rig.host.statusVisible);
     EXPECT_EQ(rig.host.control, PixelRect{});
     EXPECT_FALSE(rig.host.timers.count(PlayerTimer::Status));
+    // The movie player is let go once its clip is over.
+    EXPECT_EQ(rig.host.controlReleases, 1);
+    EXPECT_EQ(rig.run->control(), nullptr);
+    rig.run->end();
+    EXPECT_EQ(rig.host.controlReleases, 1);
+}
+
+TEST(PlayerWindowRunTest, ClipVariantWithoutAClipLetsThePlayerGo) {
+    ClipChoice none;
+    none.state = ClipState::Unusable;
+    Rig rig(true, none);
+    rig.openAndStart();
+    EXPECT_EQ(rig.host.controlReleases, 1);
+    EXPECT_EQ(rig.host.status, (PixelRect{363, 359, 640, 50}));
+    EXPECT_EQ(rig.ctx.clipDuration.load(), 0);
+    rig.settings.stage = kStagePlaying;
+    rig.run->statusTick(70);
+    EXPECT_FALSE(rig.host.statusVisible);
 }
 
 TEST(PlayerWindowRunTest, FailedLoadUnderAClipIsSaidOnceTheClipIsOver) {

@@ -67,8 +67,10 @@ struct ShowRig {
     }
     ~ShowRig() { ctx.quitFlag = 1; }
 
-    ShowReport play(const fs::path& file, std::function<bool(PlayerWindow&)> script) {
+    ShowReport play(const fs::path& file, std::function<bool(PlayerWindow&)> script,
+                    std::function<std::int64_t()> windowClock = {}) {
         ShowOptions options;
+        options.windowClock = std::move(windowClock);
         options.context = &ctx;
         options.holder = &holder;
         options.file = file;
@@ -104,13 +106,18 @@ TEST(PlayerWindowTest, KeyInTheFirstSecondEndsTheShowAndALeftClickDoesNot) {
     ShowRig rig("MUSIC=0\r\n");
     const fs::path album = rig.writeAlbum(test::smallAlbum());
     bool clickIgnored = false;
-    const ShowReport report = rig.play(album, [&](PlayerWindow& w) {
-        if (!w.run().started()) return false;
-        sendClick(w, Qt::LeftButton);
-        clickIgnored = !w.run().ending();
-        sendKey(w, Qt::Key_A);
-        return true;
-    });
+    // The window's clock stands still: however slow the machine, this all happens in its first second.
+    const std::int64_t opened = playerClockMs();
+    const ShowReport report = rig.play(
+        album,
+        [&](PlayerWindow& w) {
+            if (!w.run().started()) return false;
+            sendClick(w, Qt::LeftButton);
+            clickIgnored = !w.run().ending();
+            sendKey(w, Qt::Key_A);
+            return true;
+        },
+        [opened] { return opened; });
     EXPECT_TRUE(clickIgnored);
     EXPECT_TRUE(report.shown);
     EXPECT_TRUE(report.released);
