@@ -129,7 +129,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             return;
         }
         engine.prepareScenes();
-        if (engine.initDisplay([](int w, int h) -> std::unique_ptr<Display> {
+        if (engine.initDisplay([](int w, int h) -> std::unique_ptr<kalimo::Display> {
                 auto d = std::make_unique<OffscreenDisplay>();
                 if (d->createWindowed(w, h) < 0) return nullptr;
                 return d;

@@ -4,6 +4,7 @@
 #include "core/FileIO.h"
 #include "core/Settings.h"
 #include "player/PictureLoading.h"
+#include "saver/MusicRuntime.h"
 #include "saver/PlayerWindowRun.h"
 
 #include <sys/resource.h>
@@ -183,6 +184,15 @@ void CLoadThread::releaseStep() {
     }
     // Stage 0 comes last: whoever waits for it may take the window down at once.
     holder.settings.stage = kStageIdle;
+}
+
+bool startLoadThread(AppContext& ctx) {
+    LoadThreadSetup setup;
+    setup.context = &ctx;
+    setup.holder = &playerHolder();
+    setup.music = musicRuntime().control;
+    static auto* thread = new CLoadThread(setup);  // never destroyed: the process ends without joining
+    return thread->start();
 }
 
 }  // namespace kalimo

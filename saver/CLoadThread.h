@@ -60,4 +60,8 @@ private:
     std::thread thread_;
 };
 
+// The render thread of the main role, on the process's player holder and music control; it runs
+// until quitFlag is set. False when the thread cannot be created ("建立线程错误1！").
+bool startLoadThread(AppContext& ctx);
+
 }  // namespace kalimo
