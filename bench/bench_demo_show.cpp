@@ -2,7 +2,8 @@
 // captions, frame shapes, slide pages and cartoons, and a screen effect drawn with per-particle
 // alpha (hardware effects on). One pass over the album is rendered headless with a seed; the CPU
 // time of every drawFrame (with the offscreen present) is recorded, and so is that of the
-// background build step that follows it. Reported: median, 99th percentile and worst frame.
+// background build step that follows it. Reported: median, 99th percentile and worst frame, and
+// how many frames took longer than 4 ms.
 //
 // The album is the one the build makes (app/Data/屏保相册/演示相册.sc_ beside the programs);
 // KALIMO_DEMO_ALBUM names another.
@@ -76,6 +77,7 @@ void BM_DemoShowFrame(benchmark::State& state) {
     state.counters["draw_max_ms"] = percentile(draw, 100);
     state.counters["with_build_p99_ms"] = percentile(both, 99);
     state.counters["with_build_max_ms"] = percentile(both, 100);
+    state.counters["draw_over_4ms"] = double(std::count_if(draw.begin(), draw.end(), [](double v) { return v > 4.0; }));
 }
 // Screen effect 7 ("彩心", rising hearts) over about one pass of the album.
 BENCHMARK(BM_DemoShowFrame)->Args({7, 12000})->Iterations(1)->Unit(benchmark::kSecond);
