@@ -68,6 +68,20 @@ const FrameEntry& frameEntry(const PlayerEngine& e, int k) { return e.model().fr
 
 Rect toRect(const Rect16& r) { return rectAt(r.x, r.y, r.w, r.h); }
 
+// Lays a frame picture on `dst` and returns the part of `dst` it covered. Frame pictures are
+// drawn in the stage's coordinates, like the window positions given for them: the picture's
+// corner goes to the stage's corner, so its windows meet the photos at every output size. On a
+// wider output the margins it leaves keep what `dst` held.
+Rect layFrame(const PlayerEngine& e, Surface* dst, Surface* frame, bool withKey) {
+    const int ox = e.settings().sceneOffsetX, oy = e.settings().sceneOffsetY;
+    const Rect covered{std::max(ox, 0), std::max(oy, 0), std::min({ox + frame->width(), dst->width(), e.width()}),
+                       std::min({oy + frame->height(), dst->height(), e.height()})};
+    if (covered.empty()) return Rect{};
+    copyClipped(dst, covered.left, covered.top, frame,
+                Rect{covered.left - ox, covered.top - oy, covered.right - ox, covered.bottom - oy}, withKey);
+    return covered;
+}
+
 // Slide page p (0–2) of the current screen's sequence: the background, then the photo plainly, in a
 // frame picture, behind a frame's hard window, or (soft-masked frames) queued for the worker.
 void buildPage(PlayerEngine& e, int p) {
@@ -116,13 +130,18 @@ void buildPage(PlayerEngine& e, int p) {
     }
     if (entry.mask == 3) {
         // A hard window: the photo shows through the frame picture's black window, and the frame
-        // covers the whole page.
+        // covers the page.
         const Rect target = toRect(entry.maskPos);
         const Rect16 fit = cropFit(entry.maskPos.w, entry.maskPos.h, crop, vertical);
         if (photo && fit.w > 0 && fit.h > 0) stretchClipped(s0, target, photo, toRect(fit), false);
         backWithBlank(e, s0, target);
-        if (Surface* frame = pool.framePicture(k)) copyClipped(s0, 0, 0, frame, output, true);
-        copy(page, 0, 0, s0, output, false);
+        Surface* frame = pool.framePicture(k);
+        if (!frame) {
+            copy(page, 0, 0, s0, output, false);
+            return;
+        }
+        const Rect covered = layFrame(e, s0, frame, true);
+        if (!covered.empty()) copyClipped(page, covered.left, covered.top, s0, covered, false);
         return;
     }
     const int used = g.framePhotoNum >= 1 && g.framePhotoNum <= kMaxFrames ? g.framePhotoNum : k;
@@ -362,13 +381,12 @@ bool beginSlidePageRequest(PlayerEngine& e, const BuildRequest& r, int& width, i
     Surface* s1 = pool.staging(1);
     Surface* s2 = pool.staging(2);
     if (!target || !s0 || !s1 || !s2) return false;
-    // The finished page is the frame picture over the whole output with the blended window on
-    // top. Frame pictures are laid from their top-left corner, in the coordinates their windows
-    // are given in (unlike backgrounds, which are cut). Without the frame picture the page as
-    // built so far (its background) stands in for it.
+    // The finished page is the frame picture over the page with the blended window on top.
+    // Where the frame picture is missing or does not reach, the page as built so far (its
+    // background) stands in for it.
     copyWhole(target, pool.slidePage(r.target + 1));
     Surface* frame = r.frame >= 1 && r.frame <= kMaxFrames ? pool.framePicture(r.frame) : nullptr;
-    if (frame) copyClipped(target, 0, 0, frame, target->bounds(), false);
+    if (frame) layFrame(e, target, frame, false);
 
     Rect16 fit;
     const Rect window = pageWindow(r, &fit);
@@ -376,12 +394,9 @@ bool beginSlidePageRequest(PlayerEngine& e, const BuildRequest& r, int& width, i
     const int h = std::min({window.height(), s0->height(), s1->height(), s2->height()});
     if (w <= 0 || h <= 0) return false;
     const Rect area = rectAt(0, 0, w, h);
-    // What lies behind the window: the frame picture's pixels there (or the page's).
+    // What lies behind the window: the page as the frame picture left it.
     s0->fillRect(area, 0xFFFF);
-    if (frame)
-        copyClipped(s0, 0, 0, frame, rectAt(window.left, window.top, w, h), false);
-    else
-        copyClipped(s0, 0, 0, target, rectAt(window.left, window.top, w, h), false);
+    copyClipped(s0, 0, 0, target, rectAt(window.left, window.top, w, h), false);
     s1->fillRect(area, 0xFFFF);
     if (Surface* photo = pool.photo(r.photo); photo && fit.w > 0 && fit.h > 0)
         stretchClipped(s1, area, photo, toRect(fit), false);

@@ -135,7 +135,8 @@ struct FramedPages : EngineFixture {
         m.slides[0][0].framePos = Rect16{200, 150, 400, 300};
         m.slides[0][0].bg = 1;
     }
-    // The frame's window at `window`: frame pictures are laid from their top-left corner.
+    // The frame's window at `window` on the output; frame pictures are drawn in the stage's
+    // coordinates, so the picture's window lies at `window` less the scene offset.
     void show(int mask, Rect16 window, bool vertical, bool masks = false) {
         SceneModel& m = *model;
         m.frames[0].mask = std::uint8_t(mask);
@@ -147,7 +148,8 @@ struct FramedPages : EngineFixture {
         start({}, masks);
         Surface* frame = engine->pool().framePicture(1);
         frame->clearRaw(kGreen);
-        frame->fillRect(Rect{window.x, window.y, window.x + window.w, window.y + window.h}, kBlackPixel);
+        const int sx = window.x - settings.sceneOffsetX, sy = window.y - settings.sceneOffsetY;
+        frame->fillRect(Rect{sx, sy, sx + window.w, sy + window.h}, kBlackPixel);
         Surface* photo = engine->pool().photo(0);
         photo->fillRect(Rect{0, 0, 8, 8}, kWhite);   // a white corner: shows as near white, not a hole
         frames(840 + 160);
@@ -185,6 +187,29 @@ TEST_F(FramedPages, HardWindowShowsThePhotoThroughTheFrame) {
     EXPECT_EQ(page(99, 250), kGreen);   // the frame covers the whole page
     EXPECT_EQ(page(700, 600), kGreen);
     EXPECT_EQ(page(10, 10), kGreen);
+}
+
+// On a wider output the frame picture sits on the stage with the photo windows; the margins
+// keep the slide's background.
+TEST_F(FramedPages, WideOutputKeepsFrameAndWindowTogether) {
+    settings.outputWidth = 1366;
+    settings.sceneOffsetX = 171;
+    settings.screenSize = 1;
+    show(3, Rect16{171 + 100, 100, 400, 300}, false);
+    EXPECT_EQ(page(171 + 250, 250), kBlue);
+    EXPECT_EQ(page(171 + 99, 250), kGreen);
+    EXPECT_EQ(page(171 + 500, 250), kGreen);
+    EXPECT_EQ(page(100, 250), kRed);
+}
+
+TEST_F(FramedPages, WideOutputSoftWindow) {
+    settings.outputWidth = 1366;
+    settings.sceneOffsetX = 171;
+    settings.screenSize = 1;
+    show(1, Rect16{171 + 212, 184, 600, 400}, false);
+    EXPECT_EQ(page(171 + 213, 185), kBlue);
+    EXPECT_EQ(page(171 + 211, 185), kGreen);
+    EXPECT_EQ(page(100, 250), kRed);
 }
 
 // Soft-masked frames are finished by the worker. Without gradient masks the photo fills its
