@@ -12,6 +12,7 @@
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
+#include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
 
 #include <chrono>
@@ -37,6 +38,7 @@ int runMainRole(AppContext& ctx) {
     MainRoleHooks hooks;
     hooks.startThreads = [](AppContext& c) -> std::string {
         if (!startMusicWorker(c)) return "建立线程错误4！";
+        if (!startLoadThread(c)) return "建立线程错误1！";
         if (!startTaskWorker(c)) return "建立线程错误3！";
         return {};
     };
