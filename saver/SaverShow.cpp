@@ -23,6 +23,9 @@ namespace kalimo {
 
 namespace {
 
+// A scripted show that has not drawn its first frame by then is given up.
+constexpr std::int64_t kScriptedStartLimitMs = 120000;
+
 // Waits (polling, as the threads talk) until `done` or the time is up; true when done.
 template <typename Done>
 bool waitFor(Done done, int timeoutMs) {
@@ -160,8 +163,12 @@ ShowReport runAlbumShow(const ShowOptions& options) {
             script.callOnTimeout(&window, [&] {
                 const std::uint64_t frames = holder.framesDrawn.load();
                 const std::int64_t first = holder.firstFrameMs.load();
-                if ((options.endAfterFrames > 0 && frames >= options.endAfterFrames) ||
-                    (options.endAfterMs > 0 && frames > 0 && playerClockMs() - first >= options.endAfterMs))
+                const std::int64_t now = playerClockMs();
+                // A show that cannot play ends too, once its message had a moment on screen.
+                const bool stuck = (ps.stage.load() == kStageFailed && now - launchedMs > 1000) ||
+                                   (frames == 0 && now - launchedMs > kScriptedStartLimitMs);
+                if (stuck || (options.endAfterFrames > 0 && frames >= options.endAfterFrames) ||
+                    (options.endAfterMs > 0 && frames > 0 && now - first >= options.endAfterMs))
                     window.run().end();
             });
             script.start(10);

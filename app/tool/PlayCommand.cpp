@@ -176,6 +176,12 @@ int playCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kalimo-tool: %s: %s\n", file.string().c_str(), report.error.c_str());
         return 1;
     }
+    const bool scripted = options.endAfterFrames > 0 || options.endAfterMs > 0;
+    if (album && report.framesDrawn == 0 && (report.lastStage == kStageFailed || scripted)) {
+        std::fprintf(stderr, "kalimo-tool: %s: the show did not play%s%s\n", file.string().c_str(),
+                     report.error.empty() ? "" : ": ", report.error.c_str());
+        return 1;
+    }
     if (album) {
         const double seconds = double(report.playedMs) / 1000.0;
         const double drawn = seconds > 0 && report.framesDrawn > 1 ? double(report.framesDrawn - 1) / seconds : 0;

@@ -1,0 +1,67 @@
+// kalimo-tool play, end to end on the offscreen platform.
+#include "tests/saver/ShowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kalimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(PlayToolTest, PlaysAnAlbumAndLeavesNothingBehind) {
+    test::TempDir home;
+    AppContext ctx;
+    test::makeProgramDir(ctx, home, "MUSIC=1\r\nALBUM_MUSIC=1\r\n");
+    const fs::path album = ctx.albumDir / "相册.sc_";
+    test::writeBytes(album, test::buildAlbum(test::smallAlbum(/*music=*/true)));
+    const auto before = namesIn(home.path());
+
+    const auto r = test::runProgram(KALIMO_TOOL_BIN, {"play", album.string(), "--frames", "20", "--plain", "--size", "1024x768"},
+                                    {"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen",
+                                     "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frames drawn"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fps drawn"), std::string::npos) << r.out;
+    // No song, scene script, crop table, check file or clip left in the program folder.
+    EXPECT_EQ(namesIn(home.path()), before);
+}
+
+TEST(PlayToolTest, RefusesWhatItCannotPlay) {
+    test::TempDir home;
+    AppContext ctx;
+    test::makeProgramDir(ctx, home, "MUSIC=0\r\n");
+    const fs::path broken = home / "broken.sc_";
+    test::writeText(broken, "not an album");
+    const fs::path text = home / "notes.txt";
+    test::writeText(text, "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"play", broken.string(), "--frames", "5", "--plain"}, 1, "did not play"},
+        {{"play", text.string()}, 2, ".sc_"},
+        {{"play", (home / "missing.sc_").string()}, 2, "no such file"},
+        {{"play", broken.string(), "--size", "12x9"}, 2, "--size"},
+        {{"play", broken.string(), "--frames", "-3"}, 2, "--frames"},
+    };
+    for (const auto& c : cases) {
+        const auto r = test::runProgram(KALIMO_TOOL_BIN, c.args,
+                                        {"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen",
+                                         "SDL_AUDIODRIVER=dummy"});
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace kalimo
