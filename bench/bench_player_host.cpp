@@ -18,6 +18,8 @@
 #include "tests/player/LoaderFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -49,6 +51,11 @@ void BM_PresentFrame(benchmark::State& state) {
     QWidget window;
     window.resize(kW, kH);
     window.show();
+    // Only an exposed window paints: wait for the platform to show it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QtDisplay display(&window);
     if (display.createWindowed(kW, kH) < 0) {
         state.SkipWithError("cannot create the display");
@@ -61,7 +68,7 @@ void BM_PresentFrame(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 Bytes texturedJpeg(int w, int h, int seed) {
     std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
