@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct SweepCase {
     int screenEffect;
     bool alpha;
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.size << " transition " << c.transition << " effect " << c.screenEffect << (c.alpha ? " alpha" : " keyed");
+}
 
 std::string describe(const ::testing::TestParamInfo<SweepCase>& info) {
     std::string name = std::string("s") + info.param.size + "_t" + std::to_string(info.param.transition) + "_e" +

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kalimo::test {
 namespace {
 
@@ -221,6 +223,11 @@ struct WindowCase {
     Rect16 window;
     Rect photo;         // where the photo lands on the page
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << "mask " << c.mask << (c.vertical ? " portrait" : " landscape") << " window " << c.window.w << "x"
+        << c.window.h << " at " << c.window.x << " " << c.window.y;
+}
 
 class SoftWindows : public FramedPages, public ::testing::WithParamInterface<WindowCase> {};
 
