@@ -282,7 +282,10 @@ void PlayerWindow::takeForeground() {
     activateWindow();
     if (focusBox_) focusBox_->setFocus();
     else setFocus();
+    // The click lands where the cursor is, on this window that covers the screen; without a service
+    // to send one it is handed to the window directly.
     if (options_.syntheticClick) options_.syntheticClick();
+    else run_->input(PlayerInput::LeftButton, PlayerKey::Other, nowMs());
 }
 
 void PlayerWindow::openLink(const std::string& link) {
