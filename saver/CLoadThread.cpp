@@ -166,9 +166,13 @@ void CLoadThread::drawStep() {
     const std::int64_t t = now();
     if (t - lastFrameMs_ > kFrameGateMs) {
         lastFrameMs_ = t;
+        const bool paused = holder.settings.pauseFlag.load();
         holder.engine->drawFrame();
-        if (holder.framesDrawn.fetch_add(1) == 0) holder.firstFrameMs = t;
-        holder.lastFrameMs = t;
+        // The figures count frames that moved the show on.
+        if (!paused) {
+            if (holder.framesDrawn.fetch_add(1) == 0) holder.firstFrameMs = t;
+            holder.lastFrameMs = t;
+        }
     }
     holder.engine->buildStep();
 }

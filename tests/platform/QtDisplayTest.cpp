@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,28 @@ TEST(QtDisplay, PresentFromAnotherThreadRepaintsOnTheWindowThread) {
     EXPECT_EQ(status, kSurfaceOk);
     QCoreApplication::processEvents();
     EXPECT_EQ(QColor(window.grab().toImage().pixel(20, 20)), QColor(0, 0, 255));
+}
+
+TEST(QtDisplay, WindowPaintsItselfUntilTheFirstFrameAndEachShownFrameIsCounted) {
+    app();
+    struct Grey : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(250, 250, 250)); }
+    } window;
+    window.resize(40, 40);
+    window.show();
+    QtDisplay d(&window);
+    int shown = 0;
+    d.setFramePaintedListener([&shown] { ++shown; });
+    ASSERT_EQ(d.createWindowed(40, 40), kSurfaceOk);
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(20, 20)), QColor(250, 250, 250));
+    EXPECT_EQ(shown, 0);
+
+    d.clear({0, 255, 0});
+    ASSERT_EQ(d.present(), kSurfaceOk);
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(20, 20)), QColor(0, 255, 0));
+    EXPECT_EQ(shown, 1);
+    window.grab();  // the same frame again is not a new one
+    EXPECT_EQ(shown, 1);
 }
 
 TEST(QtDisplay, WithoutAWindowNothingIsCreated) {
