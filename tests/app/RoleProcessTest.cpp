@@ -1,4 +1,5 @@
 // The kalimo executable as separate processes: roles, single-instance guards, start-up files.
+#include "core/ConfigStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,11 @@ TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
 
     // Files the running copy uses; a second start must leave them alone.
     test::writeText(home / "TempAlbumMp3.mp3", "playing");
-    test::writeText(home / "cfty.xl", "[DownLoad]\r\nFLAG=1\r\nDL_1=1,http://h/a,a\r\n");
+    // Through the store's lock: the running copy's task worker writes its heartbeat into the same
+    // file, and an unlocked write could be replaced by its older copy.
+    ConfigStore config(home / "cfty.xl");
+    ASSERT_TRUE(config.writeString("DownLoad", "FLAG", "1"));
+    ASSERT_TRUE(config.writeString("DownLoad", "DL_1", "1,http://h/a,a"));
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-Hide"}, {",-Hide"}}) {
         auto start = std::chrono::steady_clock::now();
@@ -111,7 +116,8 @@ TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
     }
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(fs::exists(home / "TempAlbumMp3.mp3"));
-    EXPECT_EQ(test::readText(home / "cfty.xl"), "[DownLoad]\r\nFLAG=1\r\nDL_1=1,http://h/a,a\r\n");
+    EXPECT_EQ(config.readString("DownLoad", "FLAG"), "1");
+    EXPECT_EQ(config.readString("DownLoad", "DL_1"), "1,http://h/a,a");
 }
 
 TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
