@@ -15,7 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <utility>
+
+#include <unistd.h>
 
 namespace kalimo::web {
 namespace fs = std::filesystem;
@@ -136,9 +139,23 @@ void prepareWebEngineBeforeApplication() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+namespace {
+
+bool sandboxDisabled() {
+    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (off && *off && std::string_view(off) != "0") return true;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::unique_ptr<FlashControl> createFlashView(QWidget* parent) {
     const fs::path dir = findRuffleDirectory();
     if (dir.empty()) return nullptr;
+    // The web engine ends the whole process when it runs as root with its sandbox on: a show then
+    // goes without Flash rather than not at all.
+    if (::geteuid() == 0 && !sandboxDisabled()) return nullptr;
     // Without a display there is no OpenGL: the views must draw in software.
     static const bool software = [] {
         const QString platform = QGuiApplication::platformName();
