@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <thread>
@@ -83,6 +84,9 @@ bool waitFor(const std::function<bool()>& condition) {
 
 struct RoleProcessTest : ::testing::Test {
     TempDir home, runtime;
+    // The configuration lock lives in the runtime folder: the test's own writes must take the
+    // same lock as the programs it starts.
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
     std::vector<std::string> env() const {
         return {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string()};
     }
