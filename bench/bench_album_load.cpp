@@ -8,7 +8,7 @@
 #include "player/PictureLoading.h"
 #include "player/PlayerEngine.h"
 #include "player/Surface.h"
-#include "tests/player/LoaderFixture.h"
+#include "bench/BenchAlbum.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,50 +23,9 @@ namespace {
 using namespace kalimo;
 namespace fs = std::filesystem;
 
-constexpr int kPhotos = 50;
+constexpr int kPhotos = bench::kAlbumPhotos;
 
-// A textured picture (JPEG of a smooth gradient with a fine pattern), closer to a photo's size on
-// disk and decoding cost than a flat colour.
-Bytes texturedJpeg(int w, int h, int seed) {
-    std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = rgb.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3;
-            p[0] = std::uint8_t(x * 255 / w + seed * 13);
-            p[1] = std::uint8_t(y * 255 / h + ((x ^ y) & 15));
-            p[2] = std::uint8_t((x + y + seed * 29) & 255);
-        }
-    Bytes out;
-    jpeg::encode(rgb.data(), w, h, std::ptrdiff_t(w) * 3, jpeg::PixelOrder::Rgb, 85, out);
-    return out;
-}
-
-struct AlbumFile {
-    fs::path dir;
-    fs::path file;
-    AlbumFile() {
-        char pattern[] = "/tmp/kalimo-bench-XXXXXX";
-        dir = mkdtemp(pattern) ? fs::path(pattern) : fs::temp_directory_path();
-        file = dir / "bench.sc_";
-        test::AlbumRecipe s;
-        s.script = "[CONFIG]\r\nSCREEN_COUNT=19\r\nEND_SCREEN_FLAG=1\r\nBG_COUNT=4\r\nANIMATION_COUNT=3\r\n"
-                   "FRAME_COUNT=3\r\nSLIDE_H_COUNT=3\r\nSLIDE_V_COUNT=2\r\nSLIDE_N_COUNT=2\r\n" +
-                   test::screens(19, "BG=1\r\nFRAME_COUNT=600\r\nPHOTO_COUNT=3\r\nSMALL_COUNT=3\r\nCONTENT=1\r\n");
-        for (int i = 0; i < 4; ++i) s.backgrounds.push_back(texturedJpeg(1366, 800, i));
-        for (int i = 0; i < 3; ++i) s.animations.push_back(texturedJpeg(1440, 1024, 10 + i));
-        for (int i = 0; i < 3; ++i) s.frames.push_back(texturedJpeg(1366, 800, 20 + i));
-        for (int i = 0; i < kPhotos; ++i) {
-            const bool portrait = i % 3 == 2;
-            s.photoScales.push_back(portrait ? 1 : 0);
-            s.photos.push_back(texturedJpeg(portrait ? 576 : 1024, 768, 30 + i));
-        }
-        writeFileAtomic(file, test::buildAlbum(s));
-    }
-    ~AlbumFile() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using bench::AlbumFile;
 
 AlbumFile& album() {
     static AlbumFile a;
