@@ -33,16 +33,6 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: kalimo-tool play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]";
 
-bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 std::string lowerExtension(const fs::path& file) {
     std::string ext = file.extension().string();
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -24,16 +24,6 @@ constexpr const char* kUsage =
     "usage: kalimo-tool render ALBUM (--out DIR | --digest) [--size 1024x768|1366x768|1280x800] [--frames A-B] "
     "[--step N] [--effect N] [--transition N] [--alpha] [--photo-time P] [--seed S]";
 
-bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 // The program directory: KALIMO_HOME, else the folder of this executable.
 fs::path programDir() {
     if (const char* home = std::getenv("KALIMO_HOME"); home && *home) return home;

@@ -17,6 +17,9 @@ struct CommandRegistration {
 // Prints "kalimo-tool: <message>" on stderr and returns 2 (the usage / error status).
 int fail(const std::string& message);
 
+// A whole decimal number in [lo, hi]; false (out untouched) for anything else.
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out);
+
 }  // namespace kalimo::tool
 
 #define KALIMO_TOOL_COMMAND_CAT2(a, b) a##b

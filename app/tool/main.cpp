@@ -1,7 +1,9 @@
 // kalimo-tool: headless work on albums, templates, settings and shows, for scripts and authors.
 #include "ToolCommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -28,6 +30,16 @@ CommandRegistration::CommandRegistration(const char* group, const char* usage, C
 int fail(const std::string& message) {
     std::fprintf(stderr, "kalimo-tool: %s\n", message.c_str());
     return 2;
+}
+
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 }  // namespace kalimo::tool
 
