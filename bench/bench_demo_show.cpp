@@ -8,6 +8,7 @@
 // The album is the one the build makes (app/Data/屏保相册/演示相册.sc_ beside the programs);
 // KALIMO_DEMO_ALBUM names another.
 
+#include "bench/BenchTiming.h"
 #include "player/ShowRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,8 @@
 namespace kalimo {
 namespace {
 
+using bench::percentile;
+
 namespace fs = std::filesystem;
 
 fs::path demoAlbum() {
@@ -29,12 +32,6 @@ fs::path demoAlbum() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return self.parent_path().parent_path() / "app" / "Data" / "屏保相册" / "演示相册.sc_";
-}
-
-double percentile(std::vector<double> v, int p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
 }
 
 void BM_DemoShowFrame(benchmark::State& state) {

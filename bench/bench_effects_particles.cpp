@@ -3,6 +3,7 @@
 // copy. Each frame is timed alone; wall and thread CPU time are reported, since the machine the
 // numbers come from may be shared.
 
+#include "bench/BenchTiming.h"
 #include "formats/SceneModel.h"
 #include "player/OffscreenDisplay.h"
 #include "player/PlayerEngine.h"
@@ -21,18 +22,10 @@
 namespace kalimo {
 namespace {
 
+using bench::percentile;
+using bench::threadCpuMs;
+
 constexpr int kW = 1366, kH = 768;
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double>& v, int p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
-}
 
 void particleFrames(benchmark::State& state, bool alpha) {
     SceneModel model;

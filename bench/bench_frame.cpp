@@ -3,6 +3,7 @@
 // drawFrame (with the offscreen present) is timed alone; the soft-mask builds run between frames
 // with a fixed amount of work, as the render thread does, and are not counted.
 
+#include "bench/BenchTiming.h"
 #include "formats/SceneModel.h"
 #include "player/OffscreenDisplay.h"
 #include "player/PlayerEngine.h"
@@ -19,6 +20,9 @@
 
 namespace kalimo {
 namespace {
+
+using bench::percentile;
+using bench::threadCpuMs;
 
 constexpr int kW = 1366, kH = 768;
 
@@ -72,18 +76,6 @@ void paint(Surface* s, std::uint16_t a, std::uint16_t b) {
     if (!s) return;
     for (int y = 0; y < s->height(); ++y)
         for (int x = 0; x < s->width(); ++x) s->setPixel(x, y, ((x / 16 + y / 16) % 2) ? a : b);
-}
-
-// CPU time of this thread: on a shared machine wall time also counts the time other programs run.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double>& v, int p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
 }
 
 void BM_Frame(benchmark::State& state) {
