@@ -6,6 +6,7 @@
 #include "player/PictureLoading.h"
 #include "saver/MusicRuntime.h"
 #include "saver/PlayerWindowRun.h"
+#include "saver/SongCheck.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -19,8 +20,6 @@ namespace kalimo {
 
 namespace {
 
-constexpr char kCheckSection[] = "CHECK";
-constexpr char kCheckKey[] = "Check_Flag";
 // How long stage 1 waits for the album song's check answer.
 constexpr int kCheckWaitMs = 3000;
 constexpr int kCheckPollMs = 10;
@@ -136,8 +135,11 @@ void CLoadThread::waitStep() {
     AppContext& ctx = *setup_.context;
     if (!ctx.saverRunning.load()) return;
     if (now() - ctx.clipDuration.load() - ctx.playbackStart.load() > 0) {
+        // Only from "loaded": the window may have ended the show meanwhile, and its "ending" must
+        // not be overwritten, or the engine would never be released.
+        std::uint8_t loaded = kStageLoaded;
+        if (!setup_.holder->settings.stage.compare_exchange_strong(loaded, kStagePlaying)) return;
         startMusic();
-        setup_.holder->settings.stage = kStagePlaying;
         sleepMs(kMusicStartPauseMs);
     } else {
         sleepMs(kClipPollMs);
@@ -161,6 +163,8 @@ void CLoadThread::startMusic() {
 
 void CLoadThread::drawStep() {
     PlayerHolder& holder = *setup_.holder;
+    // The show is over; the window is about to go and the engine with it.
+    if (!setup_.context->saverRunning.load()) return;
     std::lock_guard lock(holder.mutex);
     if (!holder.engine) return;
     const std::int64_t t = now();

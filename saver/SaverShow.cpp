@@ -184,6 +184,13 @@ ShowReport runAlbumShow(const ShowOptions& options) {
         waitFor([&] { return ps.stage.load() != kStageLoading; }, options.releaseWaitMs);
         ps.stage = kStageEnding;
         report.released = waitFor([&] { return ps.stage.load() == kStageIdle; }, options.releaseWaitMs);
+        if (!report.released) {
+            // The render thread did not answer in time: the engine, and the display it keeps on this
+            // window, go here, before the window does.
+            std::lock_guard lock(holder.mutex);
+            if (holder.engine) holder.engine->releaseSurfaces();
+            holder.engine.reset();
+        }
         // Repaints the window still had queued.
         QCoreApplication::processEvents();
     }

@@ -104,6 +104,26 @@ TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
     EXPECT_EQ(rig.idleChecks, 0);
 }
 
+TEST(CLoadThreadTest, NothingIsDrawnOnceTheShowIsOver) {
+    LoaderRig rig;
+    rig.openShow(test::smallAlbum(/*music=*/false));
+    while (rig.stage() != kStagePlaying) ASSERT_TRUE(rig.loader->turn());
+    const std::int64_t playing = rig.clock;
+    while (rig.clock - playing < 200) rig.loader->turn();
+    const auto drawn = rig.holder.framesDrawn.load();
+    ASSERT_GT(drawn, 0u);
+
+    // The window has closed: the launcher clears the flag before it asks for the release.
+    rig.ctx.saverRunning = false;
+    while (rig.clock - playing < 400) rig.loader->turn();
+    EXPECT_EQ(rig.holder.framesDrawn.load(), drawn);
+
+    rig.holder.settings.stage = kStageEnding;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageIdle);
+    EXPECT_EQ(rig.holder.engine, nullptr);
+}
+
 TEST(CLoadThreadTest, WithoutAnAnswerTheLoaderWaitsThreeSecondsAndDropsTheSong) {
     LoaderRig rig("MUSIC=0\r\n");
     rig.openShow(test::smallAlbum());
