@@ -183,8 +183,10 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
 
     const int step = std::max(options.step, 1);
     if (options.timeFrames) {
-        result.drawMs.reserve(std::size_t(std::max(options.lastFrame, 0)));
-        result.buildMs.reserve(std::size_t(std::max(options.lastFrame, 0)));
+        // Enough for a benchmark run; a longer one grows the lists as it goes.
+        const std::size_t expected = std::size_t(std::clamp(options.lastFrame, 0, 1 << 20));
+        result.drawMs.reserve(expected);
+        result.buildMs.reserve(expected);
     }
     for (int frame = 1; frame <= options.lastFrame; ++frame) {
         if (options.timeFrames) {

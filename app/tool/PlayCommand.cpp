@@ -71,13 +71,13 @@ int playCommand(const std::vector<std::string>& args) {
         std::string v;
         long long n = 0;
         if (a == "--size") {
-            int w = 0, h = 0;
-            char tail = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 640 || h < 480 ||
-                w > 4096 || h > 4096)
+            long long w = 0, h = 0;
+            const std::size_t x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), 640, 4096, w) ||
+                !parseInt(v.substr(x + 1), 480, 4096, h))
                 return fail("--size must be WxH, from 640x480 to 4096x4096");
-            options.outputWidth = w;
-            options.outputHeight = h;
+            options.outputWidth = int(w);
+            options.outputHeight = int(h);
         } else if (a == "--frames") {
             if (!value(v) || !parseInt(v, 1, LLONG_MAX, n)) return fail("--frames must be a positive number");
             options.endAfterFrames = std::uint64_t(n);

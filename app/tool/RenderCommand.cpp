@@ -2,6 +2,8 @@
 // prints a digest of them (a cheap check that a long run stays the same from run to run).
 #include "ToolCommand.h"
 
+#include "core/AppContext.h"
+#include "platform/ExecutablePath.h"
 #include "player/ShowRenderer.h"
 
 #include <QGuiApplication>
@@ -24,13 +26,8 @@ constexpr const char* kUsage =
     "usage: kalimo-tool render ALBUM (--out DIR | --digest) [--size 1024x768|1366x768|1280x800] [--frames A-B] "
     "[--step N] [--effect N] [--transition N] [--alpha] [--photo-time P] [--seed S]";
 
-// The program directory: KALIMO_HOME, else the folder of this executable.
-fs::path programDir() {
-    if (const char* home = std::getenv("KALIMO_HOME"); home && *home) return home;
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : self.parent_path();
-}
+// A frame counter far beyond any show, and far below where an int frame number would overflow.
+constexpr long long kMaxFrame = 100'000'000;
 
 int renderCommand(const std::vector<std::string>& args) {
     RenderOptions options;
@@ -61,8 +58,8 @@ int renderCommand(const std::vector<std::string>& args) {
             if (!value(v)) return fail(kUsage);
             const auto dash = v.find('-');
             long long first = 0, last = 0;
-            if (dash == std::string::npos || !parseInt(v.substr(0, dash), 1, INT_MAX, first) ||
-                !parseInt(v.substr(dash + 1), first, INT_MAX, last))
+            if (dash == std::string::npos || !parseInt(v.substr(0, dash), 1, kMaxFrame, first) ||
+                !parseInt(v.substr(dash + 1), first, kMaxFrame, last))
                 return fail("--frames must be A-B with 1 <= A <= B");
             options.firstFrame = int(first);
             options.lastFrame = int(last);
@@ -93,7 +90,7 @@ int renderCommand(const std::vector<std::string>& args) {
     }
     if (album.empty() || outDir.empty() == !digest) return fail(kUsage);
     options.albumPath = album;
-    options.programDir = programDir();
+    options.programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
 
     if (!digest) {
         std::error_code ec;
