@@ -72,6 +72,11 @@ bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size) {
     return ok;
 }
 
+bool isRegularFile(const fs::path& file) {
+    std::error_code ec;
+    return !file.empty() && fs::is_regular_file(file, ec);
+}
+
 void removeQuietly(const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);

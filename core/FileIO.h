@@ -30,4 +30,7 @@ inline bool writeFileAtomic(const std::filesystem::path& file, std::string_view 
 // Deletes a file; a missing file or a failure is ignored.
 void removeQuietly(const std::filesystem::path& file);
 
+// A regular file (or a link to one) exists at `file`; false for an empty path and on any error.
+bool isRegularFile(const std::filesystem::path& file);
+
 }  // namespace kalimo

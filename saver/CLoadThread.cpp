@@ -28,11 +28,6 @@ constexpr int kFrameGateMs = 15;
 constexpr int kClipPollMs = 10;
 constexpr int kMusicStartPauseMs = 200;
 
-bool fileExists(const std::filesystem::path& file) {
-    std::error_code ec;
-    return !file.empty() && std::filesystem::is_regular_file(file, ec);
-}
-
 }  // namespace
 
 PlayerHolder& playerHolder() {
@@ -102,7 +97,7 @@ void CLoadThread::loadStep() {
     const std::int64_t began = now();
     Settings settings(ctx.configFile);
     ConfigStore check(ctx.checkFile1);
-    if (settings.backgroundMusic() && settings.preferAlbumMusic() && fileExists(ctx.albumMusicFile))
+    if (settings.backgroundMusic() && settings.preferAlbumMusic() && isRegularFile(ctx.albumMusicFile))
         check.writeString(kCheckSection, kCheckKey, "2");
 
     {
@@ -152,7 +147,7 @@ void CLoadThread::startMusic() {
     if (!music) return;
     Settings settings(ctx.configFile);
     const bool musicOn = settings.backgroundMusic();
-    if (musicOn && settings.preferAlbumMusic() && fileExists(ctx.albumMusicFile)) {
+    if (musicOn && settings.preferAlbumMusic() && isRegularFile(ctx.albumMusicFile)) {
         music->albumMusicActive = true;
         music->command = MusicCommand::Start;
     } else if (musicOn && music->command.load() != MusicCommand::Playing) {

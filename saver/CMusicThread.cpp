@@ -1,5 +1,6 @@
 #include "saver/CMusicThread.h"
 
+#include "core/FileIO.h"
 #include "saver/SongTag.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 namespace kalimo {
 namespace {
 using namespace std::chrono_literals;
-
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 bool contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
@@ -203,7 +199,7 @@ struct CMusicThread::Worker {
             if (list.empty()) return stopAndClear();
             std::string asked = c.currentSong();
             if (!asked.empty()) {
-                if (!fileExists(asked)) return stopAndClear();
+                if (!isRegularFile(asked)) return stopAndClear();
                 if (asked != song) resumeMs = 0;
                 chosen = asked;
             } else {
@@ -228,7 +224,7 @@ struct CMusicThread::Worker {
             sleep(10ms);
             song = path;
             c.setCurrentSong(path);
-            if (fileExists(path)) break;
+            if (isRegularFile(path)) break;
             c.setTitleAndArtist({}, {});
             missing.insert(path);
             auto nextSong = chooseNext(missing);
@@ -326,7 +322,7 @@ struct CMusicThread::Worker {
     void resume() {
         auto list = c.playlist();
         std::string current = c.currentSong();
-        if (list.empty() || current.empty() || !fileExists(current)) return stopAndClear();
+        if (list.empty() || current.empty() || !isRegularFile(current)) return stopAndClear();
         std::uint32_t length = audio->lengthMs();
         guard();
         if (resumeMs >= length) {

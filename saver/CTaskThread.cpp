@@ -1,6 +1,7 @@
 #include "saver/CTaskThread.h"
 
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
 #include "saver/PlaylistFile.h"
 
 #include <chrono>
@@ -9,11 +10,6 @@
 namespace kalimo {
 namespace {
 using namespace std::chrono_literals;
-
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 bool quitting(const TaskWorkerSetup& s) { return s.quitFlag && s.quitFlag->load() != 0; }
 

@@ -19,11 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool isRegularFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    return !p.empty() && std::filesystem::is_regular_file(p, ec);
-}
-
 // Reaps the check process in the background; one that is still there long after the requester
 // gave up (a decoder stuck beyond its own time-out) is killed.
 void reapLater(pid_t pid, std::chrono::milliseconds grace) {
