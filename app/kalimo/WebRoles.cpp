@@ -1,11 +1,9 @@
-// Placeholders for the role windows that are not built yet: each ends at once with status 0.
-// Replace one by moving its definition next to the window it opens.
+// The web role windows: channel, pop-up and application window (placeholders until they are
+// built: each ends at once with status 0).
 #include "Roles.h"
 
 namespace kalimo {
 
-int runMainWindow(AppContext&) { return 0; }
-int runDownloadRole(AppContext&) { return 0; }
 int runAppFlatRole(AppContext&, const std::string&) { return 0; }
 int runWebInfoRole(AppContext&, const std::string&) { return 0; }
 int runAppManageRole(AppContext&, const std::string&) { return 0; }
