@@ -2,6 +2,7 @@
 #include "ToolCommand.h"
 
 #include "demo/DemoArt.h"
+#include "platform/SystemProcess.h"
 #include "player/SpriteSheet.h"
 
 #include <QImage>
@@ -30,6 +31,7 @@ int demoCommand(const std::vector<std::string>& args) {
                     "captions OUT.ini | all DIR");
     const std::string& what = args[0];
     const fs::path target = args[1];
+    platform::SystemProcess process;
     if (what == "sprites") {
         if (!makeSpriteSheet().save(QString::fromStdString(target.string()), "PNG"))
             return fail("cannot write " + target.string());
@@ -38,11 +40,11 @@ int demoCommand(const std::vector<std::string>& args) {
     }
     if (what == "template-folder") return report(demo::writeTemplatePictures(target));
     if (what == "photos") return report(demo::writePhotos(target));
-    if (what == "song") return report(demo::writeSong(target));
+    if (what == "song") return report(demo::writeSong(target, process));
     if (what == "captions") return report(demo::writeCaptions(target));
     if (what == "all") {
         for (const auto& result : {demo::writeTemplatePictures(target / "template"), demo::writePhotos(target / "photos"),
-                                   demo::writeSong(target / "song.mp3"), demo::writeCaptions(target / "captions.ini")})
+                                   demo::writeSong(target / "song.mp3", process), demo::writeCaptions(target / "captions.ini")})
             if (report(result) != 0) return 1;
         return 0;
     }
