@@ -1,4 +1,5 @@
 // kalimo-tool demo: writes the demo content (sprite sheet, template pictures, photos, song, captions).
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "demo/DemoArt.h"
@@ -16,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kUsage =
+    "demo sprites OUT.png | template-folder DIR | photos DIR | song OUT.mp3 | captions OUT.ini | "
+    "all DIR  -- write the demo content: the particle sprite sheet, the demo template's pictures "
+    "(bg_N, anim_N, frame_N; the scene script is demo/template/ScreenSave.ini), sample photos "
+    "T__*.jpg, the demo song (MP3 through lame, or .wav), the caption file; all = DIR/template, "
+    "DIR/photos, DIR/song.mp3, DIR/captions.ini";
+
 int report(const demo::WriteResult& result) {
     for (const auto& file : result.written) std::printf("%s\n", file.string().c_str());
     if (!result.ok) {
@@ -27,8 +35,7 @@ int report(const demo::WriteResult& result) {
 
 int demoCommand(const std::vector<std::string>& args) {
     if (args.size() != 2)
-        return fail("usage: kalimo-tool demo sprites OUT.png | template-folder DIR | photos DIR | song OUT.mp3 | "
-                    "captions OUT.ini | all DIR");
+        return usageError("demo: WHAT and a target expected", kUsage);
     const std::string& what = args[0];
     const fs::path target = args[1];
     platform::SystemProcess process;
@@ -48,17 +55,11 @@ int demoCommand(const std::vector<std::string>& args) {
             if (report(result) != 0) return 1;
         return 0;
     }
-    return fail("unknown demo content '" + what + "'");
+    return usageError("unknown demo content '" + what + "'", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("demo",
-                    "demo sprites OUT.png | template-folder DIR | photos DIR | song OUT.mp3 | captions OUT.ini | "
-                    "all DIR  -- write the demo content: the particle sprite sheet, the demo template's pictures "
-                    "(bg_N, anim_N, frame_N; the scene script is demo/template/ScreenSave.ini), sample photos "
-                    "T__*.jpg, the demo song (MP3 through lame, or .wav), the caption file; all = DIR/template, "
-                    "DIR/photos, DIR/song.mp3, DIR/captions.ini",
-                    demoCommand);
+KALIMO_TOOL_COMMAND("demo", kUsage, demoCommand);
 
 }  // namespace kalimo::tool
