@@ -41,8 +41,8 @@ void loadMusicSettings(const AppContext& context, MusicControl& music) {
 void afterShow(AppContext& ctx, MusicControl* music, const Settings& settings) {
     ctx.saverRunning = false;
     if (music) {
-        if (settings.stopMusicOnExit()) music->command = MusicCommand::Stop;
-        if (music->albumMusicActive.exchange(false)) music->command = MusicCommand::Stop;
+        if (settings.stopMusicOnExit()) music->request(MusicCommand::Stop);
+        if (music->albumMusicActive.exchange(false)) music->request(MusicCommand::Stop);
     }
     deleteTemporaryFiles(ctx);
 }

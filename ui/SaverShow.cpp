@@ -87,8 +87,8 @@ ShowReport runFlashShow(const ShowOptions& options) {
         return report;
     }
     if (MusicControl* music = options.music.get()) {
-        if (!settings.backgroundMusic()) music->command = MusicCommand::Stop;
-        else if (music->command.load() != MusicCommand::Playing) music->command = MusicCommand::Start;
+        if (!settings.backgroundMusic()) music->request(MusicCommand::Stop);
+        else if (music->state.load() != MusicCommand::Playing) music->request(MusicCommand::Start);
     }
     ctx.saverRunning = true;
     {

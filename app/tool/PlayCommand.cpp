@@ -129,7 +129,7 @@ int playCommand(const std::vector<std::string>& args) {
 
     // The process ends with the show: the music with it, and nothing left in the program folder.
     music.control->albumMusicActive = false;
-    music.control->command = MusicCommand::Stop;
+    music.control->request(MusicCommand::Stop);
     for (int i = 0; i < 100 && music.control->playState.load() != PlayState::Stopped; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ctx.quitFlag = 1;
