@@ -1,13 +1,13 @@
 // kalimo-tool photo convert|prepare|caption: the image converter, the album maker's photo
 // processing and the photo captions, through the same code as their dialogs.
+#include "ToolApplication.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "platform/JpegSize.h"
 #include "tools/AlbumPhotoProcessing.h"
 #include "tools/ImageConverterModel.h"
 #include "tools/PhotoCaption.h"
-
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +18,13 @@ namespace kalimo::tool {
 namespace {
 namespace fs = std::filesystem;
 
-const char* const kUsage =
-    "usage: kalimo-tool photo convert SRC OUT [--mode album|web|custom] [--landscape-width N] "
-    "[--portrait-width N] [--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N]\n"
-    "  kalimo-tool photo prepare DIR\n"
+constexpr const char* kUsage =
+    "photo convert SRC OUT [--mode album|web|custom] [--landscape-width N] [--portrait-width N] "
+    "[--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N]  -- convert every .jpg "
+    "of SRC into OUT; one row per file, then 转换完成！\n"
+    "  kalimo-tool photo prepare DIR  -- make the album photos T__<name>.jpg of DIR and its Photo.ini\n"
     "  kalimo-tool photo caption SRC --text TEXT [--out FILE] [--band 0-50] [--alpha 0-50] [--size 1-6] "
-    "[--colour R,G,B] [--save-bmp] [--yes]";
+    "[--colour R,G,B] [--save-bmp] [--yes]  -- burn a caption into a photo (album size, over SRC unless --out)";
 
 // Messages made for dialogs may hold line breaks; a script wants one line.
 std::string oneLine(const std::string& text) {
@@ -70,49 +71,33 @@ private:
     int next_ = 0;
 };
 
-int convert(const std::vector<std::string>& args) {
-    if (args.size() < 3) return fail(kUsage);
+int convert(const std::vector<std::string>& all) {
+    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage,
+               {{"--keep-size", "--save-bmp", "--shrink-cut", "--bg-height"},
+                {"--mode", "--landscape-width", "--portrait-width", "--quality", "--height"}});
+    if (!a || !a.wordCount(2, 2)) return a.fail();
     ConverterForm form;
-    form.sourceDir = args[1];
-    form.outputDir = args[2];
-    form.landscapeText = "1024";
-    form.portraitText = "576";
-    bool widthsGiven = false;
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        long long n = 0;
-        if (a == "--keep-size") form.keepSize = true;
-        else if (a == "--save-bmp") form.saveBmp = true;
-        else if (a == "--shrink-cut") form.shrinkCut = true;
-        else if (a == "--bg-height") form.backgroundHeight = true;
-        else if (a == "--mode") {
-            const std::string* v = value();
-            if (!v) return fail("--mode needs album, web or custom");
-            if (*v == "album") form.mode = ConvertMode::Album;
-            else if (*v == "web") form.mode = ConvertMode::WebPreview;
-            else if (*v == "custom") form.mode = ConvertMode::Custom;
-            else return fail("--mode needs album, web or custom");
-        } else if (a == "--landscape-width" || a == "--portrait-width" || a == "--height") {
-            const std::string* v = value();
-            if (!v) return fail(a + " needs a number");
-            (a == "--landscape-width" ? form.landscapeText : a == "--portrait-width" ? form.portraitText : form.heightText) = *v;
-            widthsGiven = widthsGiven || a != "--height";
-        } else if (a == "--quality") {
-            const std::string* v = value();
-            if (!v || !parseInt(*v, 1, 10, n)) return fail("--quality needs a whole number 1-10");
-            form.quality = int(n);
-        } else {
-            return fail("unknown option " + a + "\n" + kUsage);
-        }
+    form.sourceDir = a.word(0);
+    form.outputDir = a.word(1);
+    form.keepSize = a.has("--keep-size");
+    form.saveBmp = a.has("--save-bmp");
+    form.shrinkCut = a.has("--shrink-cut");
+    form.backgroundHeight = a.has("--bg-height");
+    if (!a.number("--quality", 1, 10, form.quality)) return a.fail();
+    if (auto mode = a.text("--mode")) {
+        if (*mode == "album") form.mode = ConvertMode::Album;
+        else if (*mode == "web") form.mode = ConvertMode::WebPreview;
+        else if (*mode == "custom") form.mode = ConvertMode::Custom;
+        else return a.fail("--mode must be album, web or custom");
     }
+    // Typed widths and heights go through the dialog's own checks (and its messages).
+    const ConverterModeView view = converterModeView(form.mode);
+    form.landscapeText = a.text("--landscape-width").value_or(view.landscapeText);
+    form.portraitText = a.text("--portrait-width").value_or(view.portraitText);
+    form.heightText = a.text("--height").value_or("");
     // The album and web modes set the width lists themselves, as the dialog does.
-    if (form.mode != ConvertMode::Custom) {
-        if (widthsGiven) return fail("--landscape-width and --portrait-width apply to --mode custom");
-        const ConverterModeView view = converterModeView(form.mode);
-        form.landscapeText = view.landscapeText;
-        form.portraitText = view.portraitText;
-    }
+    if (form.mode != ConvertMode::Custom && (a.has("--landscape-width") || a.has("--portrait-width")))
+        return a.fail("--landscape-width and --portrait-width apply to --mode custom");
     const ConverterStart start = startConversion(form);
     if (!start.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", oneLine(start.message).c_str());
@@ -128,11 +113,12 @@ int convert(const std::vector<std::string>& args) {
     return 0;
 }
 
-int prepare(const std::vector<std::string>& args) {
-    if (args.size() != 2) return fail(kUsage);
-    const fs::path dir = args[1];
+int prepare(const std::vector<std::string>& all) {
+    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage);
+    if (!a || !a.wordCount(1, 1)) return a.fail();
+    const fs::path dir = a.word(0);
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return fail("not a directory: " + dir.string());
+    if (!fs::is_directory(dir, ec)) return a.fail("not a directory: " + dir.string());
     RowPrinter printer;
     const AlbumPhotoReport report = prepareAlbumPhotos(dir, nullptr, [&](const PhotoRow& row) { printer.add(row); });
     std::printf("%d converted, %d ready, %d refused\n", report.converted, report.ready, report.failed);
@@ -150,65 +136,49 @@ int prepare(const std::vector<std::string>& args) {
     return 0;
 }
 
-int caption(const std::vector<std::string>& args) {
-    if (args.size() < 2) return fail(kUsage);
-    const fs::path source = args[1];
-    fs::path target = source;
+int caption(const std::vector<std::string>& all) {
+    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage,
+               {{"--save-bmp", "--yes"}, {"--text", "--out", "--band", "--alpha", "--size", "--colour"}});
+    if (!a || !a.wordCount(1, 1)) return a.fail();
+    const fs::path source = a.word(0);
+    const auto text = a.text("--text");
+    if (!text) return a.fail("--text is needed");
     CaptionStyle style;
-    style.bandHeight = captionBandHeight(kCaptionBandSliderStart);
+    style.text = *text;
+    int band = kCaptionBandSliderStart, size = kCaptionSizeEntryStart;
     style.bandFactor = kCaptionAlphaSliderStart;
-    style.letterHeight = captionLetterHeight(kCaptionSizeEntryStart);
-    bool bmp = false, yes = false, haveText = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        long long n = 0;
-        if (a == "--save-bmp") { bmp = true; continue; }
-        if (a == "--yes") { yes = true; continue; }
-        if (i + 1 >= args.size()) return fail("option " + a + " needs a value");
-        const std::string& v = args[++i];
-        if (a == "--text") { style.text = v; haveText = true; }
-        else if (a == "--out") target = captionSaveAsName(v);
-        else if (a == "--band") {
-            if (!parseInt(v, 0, 50, n)) return fail("--band needs a whole number 0-50");
-            style.bandHeight = captionBandHeight(int(n));
-        } else if (a == "--alpha") {
-            if (!parseInt(v, 0, 50, n)) return fail("--alpha needs a whole number 0-50");
-            style.bandFactor = int(n);
-        } else if (a == "--size") {
-            if (!parseInt(v, 1, 6, n)) return fail("--size needs a whole number 1-6");
-            style.letterHeight = captionLetterHeight(int(n));
-        } else if (a == "--colour" || a == "--color") {
-            long long c[3];
-            std::size_t p = 0;
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t q = k < 2 ? v.find(',', p) : v.size();
-                if (q == std::string::npos || !parseInt(v.substr(p, q - p), 0, 255, c[k])) return fail("--colour needs R,G,B (0-255)");
-                p = q + 1;
-            }
-            for (int k = 0; k < 3; ++k) style.colour[k] = std::uint8_t(c[k]);
-        } else {
-            return fail("unknown option " + a + "\n" + kUsage);
+    if (!a.number("--band", 0, 50, band) || !a.number("--alpha", 0, 50, style.bandFactor) ||
+        !a.number("--size", 1, 6, size))
+        return a.fail();
+    style.bandHeight = captionBandHeight(band);
+    style.letterHeight = captionLetterHeight(size);
+    if (auto colour = a.text("--colour")) {
+        long long c[3];
+        std::size_t p = 0;
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t q = k < 2 ? colour->find(',', p) : colour->size();
+            if (q == std::string::npos || !parseInt(colour->substr(p, q - p), 0, 255, c[k]))
+                return a.fail("--colour must be R,G,B (each 0-255)");
+            p = q + 1;
         }
+        for (int k = 0; k < 3; ++k) style.colour[k] = std::uint8_t(c[k]);
     }
-    if (!haveText) return fail(kUsage);
+    const fs::path target = a.text("--out") ? captionSaveAsName(*a.text("--out")) : source;
+    const bool bmp = a.has("--save-bmp"), yes = a.has("--yes");
     if (std::string check = captionSaveCheck(true, style.text); !check.empty()) {
         std::fprintf(stderr, "kalimo-tool: %s\n", check.c_str());
         return 1;
     }
     std::error_code ec;
     if (!yes && fs::exists(target, ec) && fs::equivalent(source, target, ec)) {
-        const auto size = platform::jpegSize(source);
-        if (size && captionNeedsReplaceQuestion(size->width, size->height)) {
+        const auto found = platform::jpegSize(source);
+        if (found && captionNeedsReplaceQuestion(found->width, found->height)) {
             std::fprintf(stderr, "kalimo-tool: %s (--yes to replace it)\n", kMsgCaptionReplaceOther);
             return 1;
         }
     }
     // Lettering needs fonts, and fonts need a GUI application; no display is needed for that.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char qtName[] = "kalimo-tool";
-    char* qtArgv[] = {qtName, nullptr};
-    QGuiApplication gui(qtArgc, qtArgv);
+    const auto qt = makeQtApplication(QtKind::Gui);
     const CaptionResult result = captionPhotoFile(source, target, style, bmp);
     if (!result.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", oneLine(result.message).c_str());
@@ -223,19 +193,11 @@ int photoCommand(const std::vector<std::string>& args) {
     if (sub == "convert") return convert(args);
     if (sub == "prepare") return prepare(args);
     if (sub == "caption") return caption(args);
-    return fail(kUsage);
+    return usageError("photo: convert, prepare or caption expected", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("photo",
-                    "photo convert SRC OUT [--mode album|web|custom] [--landscape-width N] [--portrait-width N] "
-                    "[--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N]  -- "
-                    "convert every .jpg of SRC into OUT; one row per file, then 转换完成！\n"
-                    "  kalimo-tool photo prepare DIR  -- make the album photos T__<name>.jpg of DIR and its Photo.ini\n"
-                    "  kalimo-tool photo caption SRC --text TEXT [--out FILE] [--band 0-50] [--alpha 0-50] "
-                    "[--size 1-6] [--colour R,G,B] [--save-bmp] [--yes]  -- burn a caption into a photo "
-                    "(album size, over SRC unless --out)",
-                    photoCommand);
+KALIMO_TOOL_COMMAND("photo", kUsage, photoCommand);
 
 }  // namespace kalimo::tool

@@ -1,6 +1,7 @@
 // kalimo-tool dialog convert|caption: the image converter and the photo captions windows alone.
 #include "ToolDialog.h"
 
+#include "platform/SystemProcess.h"
 #include "ui/ImageConverterDialog.h"
 #include "ui/PhotoCaptionDialog.h"
 
@@ -27,6 +28,8 @@ int convertDialog(const std::vector<std::string>& args) {
         } else dirs.push_back(args[i]);
     }
     ui::ImageConverterDialog dialog(nullptr, hidden);
+    platform::SystemProcess process;
+    dialog.setFolderOpener([&](const QString& folder) { process.openUrl(folder.toStdString()); });
     if (!dirs.empty()) dialog.setSourceDir(QString::fromStdString(dirs[0]));
     if (dirs.size() > 1) dialog.setOutputDir(QString::fromStdString(dirs[1]));
     dialog.setMode(mode);
@@ -48,6 +51,8 @@ int captionDialog(const std::vector<std::string>& args) {
         else dir = QString::fromStdString(args[i]);
     }
     ui::PhotoCaptionDialog dialog(nullptr, testMode);
+    platform::SystemProcess process;
+    dialog.setFolderOpener([&](const QString& folder) { process.openUrl(folder.toStdString()); });
     if (!dir.isEmpty()) dialog.setDirectory(dir);
     if (select > 0) dialog.selectRow(select - 1);
     if (!text.isEmpty()) {
