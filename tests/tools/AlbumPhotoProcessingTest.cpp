@@ -34,6 +34,7 @@ TEST(AlbumPhotoProcessing, CameraFolderBecomesAlbumPhotosAndACropTable) {
     writePhoto(dir / "T__ready.jpg", 1024, 768);
     writePhoto(dir / "T__big.jpg", 2048, 1536);        // a T__ name is not enough to be ready
     test::writeText(dir / "notes.txt", "x");
+    test::writeText(dir / "IMG_0001.bmp", "the user's own file");  // once the work file's name
     fs::create_directory(dir / "sub.jpg");
 
     std::vector<PhotoRow> rows;
@@ -50,8 +51,10 @@ TEST(AlbumPhotoProcessing, CameraFolderBecomesAlbumPhotosAndACropTable) {
     EXPECT_EQ(sizeOf(dir / "T__T__big.jpg"), (platform::ImageSize{1024, 768}));
     EXPECT_FALSE(fs::exists(dir / "T__small.jpg"));
     EXPECT_FALSE(fs::exists(dir / "T__T__ready.jpg"));
-    // No working file is left behind.
-    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().extension(), ".bmp");
+    // No working file is written, and a user's file of that name is left alone.
+    EXPECT_EQ(test::readText(dir / "IMG_0001.bmp"), "the user's own file");
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename() != "IMG_0001.bmp") EXPECT_NE(e.path().extension(), ".bmp");
 
     const PhotoCropTable table = PhotoCropTable::load(dir / kCropTableFile);
     EXPECT_EQ(table.count, 5);

@@ -92,6 +92,7 @@ TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
     test::TempDir dir;
     auto jpg = test::toJpeg(test::flat(1600, 1200, 128, 128, 128));
     test::writeBytes(dir / "a.jpg", std::vector<unsigned char>(jpg.begin(), jpg.end()));
+    test::writeText(dir / "0001_Tmp.bmp", "the user's own file");  // once the work file's name
     const CaptionResult saved = captionPhotoFile(dir / "a.jpg", dir / "b.jpg", style("你好"));
     ASSERT_TRUE(saved.ok) << saved.message;
     EXPECT_EQ(saved.message, kMsgCaptionDone);
@@ -100,6 +101,7 @@ TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
     ASSERT_TRUE(jpeg::readSize(out.data(), out.size(), w, h));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
+    EXPECT_EQ(test::readText(dir / "0001_Tmp.bmp"), "the user's own file");
 
     test::writeText(dir / "bad.jpg", "not a picture");
     const CaptionResult bad = captionPhotoFile(dir / "bad.jpg", dir / "bad.jpg", style("你好"));
