@@ -188,6 +188,15 @@ fs::path captionSaveAsName(const fs::path& chosen) {
     return out;
 }
 
+bool uprightPhotoSize(const fs::path& file, int& width, int& height) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(file, ec))) return false;
+    auto bytes = readWholeFile(file, kMaxPhotoFileBytes);
+    if (!bytes || !jpeg::readSize(bytes->data(), bytes->size(), width, height)) return false;
+    if (jpeg::readOrientation(bytes->data(), bytes->size()) >= 5) std::swap(width, height);
+    return true;
+}
+
 bool captionNeedsReplaceQuestion(int width, int height) {
     return !(height == kAlbumHeight && (width == kAlbumLandscapeWidth || width == kAlbumPortraitWidth));
 }

@@ -68,6 +68,10 @@ std::string captionSaveCheck(bool havePicture, const std::string& text);
 // "另存为": a name not ending in ".jpg" (any letter case) gets ".jpg".
 std::filesystem::path captionSaveAsName(const std::filesystem::path& chosen);
 
+// The upright size of a photo file (EXIF orientation applied) from its header; false when it
+// cannot be read.
+bool uprightPhotoSize(const std::filesystem::path& file, int& width, int& height);
+
 // Saving over a picture that is not of album size replaces it with a smaller one: ask first.
 bool captionNeedsReplaceQuestion(int width, int height);
 

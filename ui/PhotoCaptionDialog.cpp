@@ -1,7 +1,6 @@
 #include "ui/PhotoCaptionDialog.h"
 
 #include "core/FileIO.h"
-#include "platform/JpegSize.h"
 #include "tools/AlbumPhotoProcessing.h"
 
 #include <QColorDialog>
@@ -240,7 +239,7 @@ void PhotoCaptionDialog::showPicture(const QString& file) {
             none.bandHeight = 0;
             none.bandFactor = 50;
             *image = captionPreview(path, none, error.get());
-            if (auto s = platform::jpegSize(path)) *size = {s->width, s->height};
+            uprightPhotoSize(path, size->first, size->second);
         },
         [this, image, error, size, file] {
             if (file != selected_) return;

@@ -4,7 +4,6 @@
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 
-#include "platform/JpegSize.h"
 #include "tools/AlbumPhotoProcessing.h"
 #include "tools/ImageConverterModel.h"
 #include "tools/PhotoCaption.h"
@@ -171,8 +170,8 @@ int caption(const std::vector<std::string>& all) {
     }
     std::error_code ec;
     if (!yes && fs::exists(target, ec) && fs::equivalent(source, target, ec)) {
-        const auto found = platform::jpegSize(source);
-        if (found && captionNeedsReplaceQuestion(found->width, found->height)) {
+        int w = 0, h = 0;
+        if (uprightPhotoSize(source, w, h) && captionNeedsReplaceQuestion(w, h)) {
             std::fprintf(stderr, "kalimo-tool: %s (--yes to replace it)\n", kMsgCaptionReplaceOther);
             return 1;
         }

@@ -128,6 +128,14 @@ TEST(PhotoCaption, DialogRules) {
     EXPECT_FALSE(captionNeedsReplaceQuestion(1024, 768));
     EXPECT_FALSE(captionNeedsReplaceQuestion(576, 768));
     EXPECT_TRUE(captionNeedsReplaceQuestion(1600, 1200));
+    test::TempDir dir;
+    auto turned = test::withOrientation(test::toJpeg(test::flat(768, 576, 9, 9, 9)), 8);
+    test::writeBytes(dir / "t.jpg", std::vector<unsigned char>(turned.begin(), turned.end()));
+    int w = 0, h = 0;
+    ASSERT_TRUE(uprightPhotoSize(dir / "t.jpg", w, h));
+    EXPECT_EQ(w, 576);
+    EXPECT_EQ(h, 768);
+    EXPECT_FALSE(uprightPhotoSize(dir / "missing.jpg", w, h));
 }
 
 }  // namespace
