@@ -13,6 +13,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
 #include "platform/SystemProcess.h"
+#include "platform/audio/SdlMpg123Audio.h"
 #include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
 
@@ -38,9 +39,9 @@ void holdForTests() {
 int runMainRole(AppContext& ctx, Process& process) {
     MainRoleHooks hooks;
     hooks.startThreads = [&process](AppContext& c) -> std::string {
-        if (!startMusicWorker(c)) return "建立线程错误4！";
+        if (!startMusicWorker(c, &platform::makeSystemAudio)) return "建立线程错误4！";
         if (!startLoadThread(c)) return "建立线程错误1！";
-        if (!startTaskWorker(c, process)) return "建立线程错误3！";
+        if (!startTaskWorker(c, process, &platform::makeSystemAudio)) return "建立线程错误3！";
         return {};
     };
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };

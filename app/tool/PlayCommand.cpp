@@ -7,11 +7,13 @@
 #include "core/AppContext.h"
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/web/FlashView.h"
 #include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
-#include "saver/PlayerWindow.h"
-#include "saver/SaverShow.h"
+#include "ui/PlayerWindow.h"
+#include "ui/SaverShow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -91,7 +93,7 @@ int playCommand(const std::vector<std::string>& args) {
 
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);
-    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
     LoadThreadSetup loadSetup;
     loadSetup.context = &ctx;
     loadSetup.holder = &playerHolder();
@@ -103,6 +105,7 @@ int playCommand(const std::vector<std::string>& args) {
     options.holder = &playerHolder();
     options.music = music.control;
     options.file = file;
+    options.makeDisplay = &makeWindowDisplay;
     if (flashWanted) options.makeControl = web::flashViewFactory();
 
     long long processAtFirst = -1, threadAtFirst = -1;
@@ -126,7 +129,7 @@ int playCommand(const std::vector<std::string>& args) {
 
     // The process ends with the show: the music with it, and nothing left in the program folder.
     music.control->albumMusicActive = false;
-    music.control->command = MusicCommand::Stop;
+    music.control->request(MusicCommand::Stop);
     for (int i = 0; i < 100 && music.control->playState.load() != PlayState::Stopped; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ctx.quitFlag = 1;

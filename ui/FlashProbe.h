@@ -2,7 +2,7 @@
 // Whether Flash movies can be shown at all: a control must be made and a small movie must load in
 // it. The settings page runs the probe once and keeps the answer as flashAvailable.
 
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 
 #include <functional>
 

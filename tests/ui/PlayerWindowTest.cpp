@@ -1,8 +1,9 @@
 // The player window with the render thread and a real engine, driven by real key and mouse events.
-#include "saver/PlayerWindow.h"
+#include "ui/PlayerWindow.h"
 
+#include "platform/qt/QtDisplay.h"
 #include "saver/CLoadThread.h"
-#include "saver/SaverShow.h"
+#include "ui/SaverShow.h"
 #include "tests/saver/ShowFixture.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 void qtApp() {
     static int argc = 1;
-    static char name[] = "kalimo_saver_tests";
+    static char name[] = "kalimo_ui_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
@@ -74,6 +75,7 @@ struct ShowRig {
         options.context = &ctx;
         options.holder = &holder;
         options.file = file;
+        options.makeDisplay = &makeWindowDisplay;
         options.outputWidth = 1024;
         options.outputHeight = 768;
         options.hideCursor = false;

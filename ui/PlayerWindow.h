@@ -4,9 +4,11 @@
 // countdown), hands the show to the render thread and closes when the user comes back.
 
 #include "core/AppContext.h"
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "saver/PlayerHolder.h"
 #include "saver/PlayerWindowRun.h"
+#include "ui/ShowOverlay.h"
+#include "ui/ShowOverlay.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -49,7 +51,6 @@ public:
     // Output rectangle to window rectangle: the frame is scaled to fit the window.
     QRect toWindow(const PixelRect& area) const;
     QLabel* statusLabel() const { return statusLabel_; }
-    QLabel* countLabel() const { return countLabel_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,9 +92,7 @@ private:
     std::unique_ptr<PlayerWindowRun> run_;
     QTimer startTimer_, statusTimer_, focusTimer_, closeTimer_;
     QLabel* statusLabel_ = nullptr;
-    QLabel* remainLabel_ = nullptr;
-    QLabel* countLabel_ = nullptr;
-    QLabel* secondsLabel_ = nullptr;
+    std::unique_ptr<CountdownOverlay> countdownLabels_;
     QLineEdit* focusBox_ = nullptr;      // plain variant: the focus target
     QWidget* clipWindow_ = nullptr;      // clip variant: the window the clip plays in
     // There is no display mode change on this platform: the window covers the screen and the

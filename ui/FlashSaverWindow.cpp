@@ -1,4 +1,4 @@
-#include "saver/FlashSaverWindow.h"
+#include "ui/FlashSaverWindow.h"
 
 #include "core/Startup.h"
 
@@ -17,22 +17,6 @@ namespace kalimo {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* text, int pixelSize, int weight, const QColor& color,
-                  Qt::Alignment align) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAlignment(align | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->hide();
-    return label;
-}
-
 QRect toQRect(const PixelRect& r) { return QRect(r.x, r.y, r.w, r.h); }
 
 }  // namespace
@@ -46,10 +30,7 @@ FlashSaverWindow::FlashSaverWindow(const FlashSaverOptions& options, std::unique
     setGeometry(screen);
     if (QWidget* w = control_->widget()) w->setParent(this);
 
-    const QColor light(250, 250, 250);
-    remainLabel_ = makeLabel(this, "剩余", 14, QFont::Medium, light, Qt::AlignRight);
-    countLabel_ = makeLabel(this, "", 18, QFont::DemiBold, QColor(220, 0, 0), Qt::AlignLeft);
-    secondsLabel_ = makeLabel(this, "秒", 14, QFont::Medium, light, Qt::AlignLeft);
+    countdownLabels_ = std::make_unique<CountdownOverlay>(this, true, QColor(250, 250, 250));
 
     FlashSaverSetup setup;
     setup.movieFile = options_.movieFile;
@@ -162,20 +143,11 @@ void FlashSaverWindow::placeControl(const PixelRect& area) {
     w->setVisible(area.w > 0 && area.h > 0);
 }
 
-void FlashSaverWindow::placeCountdown(const CountdownLayout& layout) {
-    remainLabel_->setGeometry(toQRect(layout.remain));
-    countLabel_->setGeometry(toQRect(layout.count));
-    secondsLabel_->setGeometry(toQRect(layout.seconds));
-}
+void FlashSaverWindow::placeCountdown(const CountdownLayout& layout) { countdownLabels_->place(layout, toQRect); }
 
-void FlashSaverWindow::showCountdown(bool visible) {
-    for (QLabel* label : {remainLabel_, countLabel_, secondsLabel_}) {
-        label->setVisible(visible);
-        if (visible) label->raise();
-    }
-}
+void FlashSaverWindow::showCountdown(bool visible) { countdownLabels_->setVisible(visible); }
 
-void FlashSaverWindow::setCountText(const std::string& text) { countLabel_->setText(QString::fromStdString(text)); }
+void FlashSaverWindow::setCountText(const std::string& text) { countdownLabels_->setCount(text); }
 
 void FlashSaverWindow::repaintControl() {
     if (QWidget* w = control_->widget()) w->update();

@@ -1,7 +1,7 @@
-#include "saver/PlayerWindow.h"
+#include "ui/PlayerWindow.h"
 
 #include "core/Startup.h"
-#include "platform/qt/QtDisplay.h"
+#include "player/DisplayFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,24 +20,6 @@
 namespace kalimo {
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* text, int pointSize, int weight, const QColor* color,
-                  Qt::Alignment align) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    label->setFont(font);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    }
-    label->setAlignment(align | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->hide();
-    return label;
-}
 
 QRect screenGeometry() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -69,11 +51,9 @@ PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
         focusBox_->setReadOnly(true);
     }
 
-    const QColor red(220, 0, 0);
-    statusLabel_ = makeLabel(this, "", 14, QFont::Medium, nullptr, Qt::AlignHCenter);
-    remainLabel_ = makeLabel(this, "剩余", 14, QFont::Medium, nullptr, Qt::AlignRight);
-    countLabel_ = makeLabel(this, "", 18, QFont::DemiBold, &red, Qt::AlignLeft);
-    secondsLabel_ = makeLabel(this, "秒", 14, QFont::Medium, nullptr, Qt::AlignLeft);
+    statusLabel_ = makeLabel(this, "", OverlayFont{14, false, QFont::Medium}, std::nullopt, Qt::AlignHCenter);
+    statusLabel_->setObjectName("statusLabel");
+    countdownLabels_ = std::make_unique<CountdownOverlay>(this, false, std::nullopt);
 
     PlayerWindowSetup setup;
     setup.context = options_.context;
@@ -115,7 +95,7 @@ PlayerWindow::~PlayerWindow() {
 std::int64_t PlayerWindow::nowMs() const { return options_.clock ? options_.clock() : playerClockMs(); }
 
 QRect PlayerWindow::toWindow(const PixelRect& area) const {
-    const QRect fit = QtDisplay::fitRect(QSize(options_.outputWidth, options_.outputHeight), size());
+    const QRect fit = fitRect(QSize(options_.outputWidth, options_.outputHeight), size());
     if (fit.isEmpty()) return QRect(area.x, area.y, area.w, area.h);
     const double scale = double(fit.width()) / options_.outputWidth;
     auto at = [scale](int v) { return int(std::lround(v * scale)); };
@@ -230,9 +210,7 @@ void PlayerWindow::releaseControl() {
 
 void PlayerWindow::placeLabels() {
     statusLabel_->setGeometry(toWindow(statusArea_));
-    remainLabel_->setGeometry(toWindow(countdown_.remain));
-    countLabel_->setGeometry(toWindow(countdown_.count));
-    secondsLabel_->setGeometry(toWindow(countdown_.seconds));
+    countdownLabels_->place(countdown_, [this](const PixelRect& r) { return toWindow(r); });
     if (clipWindow_ && clipWindow_->isVisible()) placeControl(controlArea_);
 }
 
@@ -253,14 +231,9 @@ void PlayerWindow::placeCountdown(const CountdownLayout& layout) {
     placeLabels();
 }
 
-void PlayerWindow::showCountdown(bool visible) {
-    for (QLabel* label : {remainLabel_, countLabel_, secondsLabel_}) {
-        label->setVisible(visible);
-        if (visible) label->raise();
-    }
-}
+void PlayerWindow::showCountdown(bool visible) { countdownLabels_->setVisible(visible); }
 
-void PlayerWindow::setCountText(const std::string& text) { countLabel_->setText(QString::fromStdString(text)); }
+void PlayerWindow::setCountText(const std::string& text) { countdownLabels_->setCount(text); }
 
 int PlayerWindow::initDisplay() { return options_.initDisplay ? options_.initDisplay(this) : -1; }
 

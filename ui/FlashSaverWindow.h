@@ -2,9 +2,10 @@
 // The Flash screensaver window: a top-most window over the whole screen that plays the clip of the
 // clip store and then the chosen animation, and closes when the user comes back.
 
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "saver/ClipStore.h"
 #include "saver/FlashSaver.h"
+#include "ui/ShowOverlay.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -68,9 +69,7 @@ private:
     std::unique_ptr<FlashSaverRun> run_;
     QElapsedTimer clock_;
     QTimer clipTimer_, loopTimer_, foregroundTimer_;
-    QLabel* remainLabel_ = nullptr;
-    QLabel* countLabel_ = nullptr;
-    QLabel* secondsLabel_ = nullptr;
+    std::unique_ptr<CountdownOverlay> countdownLabels_;
     bool wasActive_ = false;
     bool cleaned_ = false;
 };

@@ -1,22 +1,30 @@
 #pragma once
-// One screensaver show from the launcher's side, once the file is chosen: an album (engine,
-// loadAlbum, the player window, the hand-back to the render thread) or a Flash movie (the Flash
-// screensaver window), with the music before and after and the temporary files cleaned up.
+// One screensaver show once the file is chosen: an album in the player window (its session in
+// saver/ShowSession) or a Flash movie in the Flash screensaver window, with the music before and
+// after and the temporary files cleaned up.
 
 #include "core/AppContext.h"
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "saver/MusicControl.h"
 #include "saver/PlayerHolder.h"
+#include "saver/ShowSession.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
+
+class QWidget;
 
 namespace kalimo {
 
+class Display;
 class PlayerWindow;
+
+// Makes the display that paints frames into `window`; `framePainted` is called on the window's
+// thread for each frame that reached the screen. Null when it cannot be made.
+using WindowDisplayFactory =
+    std::function<std::unique_ptr<Display>(QWidget* window, std::function<void()> framePainted)>;
 
 struct ShowOptions {
     AppContext* context = nullptr;               // required; paths come from its program directory
@@ -25,6 +33,7 @@ struct ShowOptions {
     std::filesystem::path file;                  // the album (.sc_) or movie (.swf)
     int outputWidth = 1366;
     int outputHeight = 768;
+    WindowDisplayFactory makeDisplay;            // required for albums (the show fails without)
     FlashControlFactory makeControl;             // empty: no Flash player (plain album window, no movie)
     std::function<void()> syntheticClick;        // may be empty
     bool hideCursor = true;
@@ -40,21 +49,6 @@ struct ShowOptions {
     // How long the launcher waits for the render thread to give the engine back.
     int releaseWaitMs = 10000;
 };
-
-struct ShowReport {
-    bool shown = false;                // a window was shown
-    std::uint8_t lastStage = 0;        // the stage when the window closed
-    std::uint64_t framesDrawn = 0;
-    std::uint64_t framesPainted = 0;   // frames that reached the screen
-    std::int64_t launchToFirstFrameMs = -1;
-    std::int64_t playedMs = 0;         // first to last frame
-    bool released = false;             // the render thread gave the engine back (stage 0)
-    std::string error;
-};
-
-// Settings the music worker takes from the configuration: the playable songs of the playlist, the
-// order and the volume.
-void loadMusicSettings(const AppContext& context, MusicControl& music);
 
 // Plays an album full screen and returns when the show is over and the engine is released. A
 // render thread (CLoadThread) must be running on the holder.

@@ -1,4 +1,4 @@
-#include "saver/FlashProbe.h"
+#include "ui/FlashProbe.h"
 
 #include "core/FileIO.h"
 #include "platform/SwfHeader.h"
