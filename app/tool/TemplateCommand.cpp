@@ -2,6 +2,7 @@
 #include "ToolCommand.h"
 
 #include "formats/TemplatePacker.h"
+#include "player/Surface.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ namespace {
 int templateCommand(const std::vector<std::string>& args) {
     if (args.size() != 3 || args[0] != "pack")
         return fail("usage: kalimo-tool template pack DIR OUT (see docs/TEMPLATES.md)");
-    const TemplatePackResult result = packTemplate(args[1], args[2]);
+    const TemplatePackResult result = packTemplate(args[1], args[2], pictureDecodeProblem);
     for (const auto& warning : result.warnings) std::fprintf(stderr, "kalimo-tool: warning: %s\n", warning.c_str());
     if (!result.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", result.error.c_str());
