@@ -28,7 +28,8 @@ CheckPassResult runCheckPass(const TaskWorkerSetup& setup, const std::function<v
     MusicControl& c = *setup.control;
     c.checkState = CheckState::Running;
     PlaylistFile file(setup.playlistFile);
-    auto records = file.read();
+    const std::string original = file.readText();
+    auto records = parsePlaylistText(original);
     std::vector<PlaylistRecord> out;
     out.reserve(records.size());
     bool checked = false;
@@ -54,7 +55,17 @@ CheckPassResult runCheckPass(const TaskWorkerSetup& setup, const std::function<v
         c.checkState.compare_exchange_strong(running, CheckState::Idle);
         return CheckPassResult::Empty;
     }
-    file.write(out);
+    {
+        // Checking songs takes seconds, too long to hold the list's lock; the result is written
+        // only if nobody changed the list meanwhile, else the pass starts again on the new list.
+        FileWriteLock lock(setup.playlistFile);
+        if (file.readText() != original) {
+            CheckState running = CheckState::Running;
+            c.checkState.compare_exchange_strong(running, CheckState::Requested);
+            return CheckPassResult::Abandoned;
+        }
+        file.write(out);
+    }
     c.playlistUpdated = 1;
     CheckState running = CheckState::Running;
     c.checkState.compare_exchange_strong(running, CheckState::Requested);

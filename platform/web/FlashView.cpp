@@ -1,6 +1,9 @@
 #include "platform/web/FlashView.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SwfHeader.h"
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -92,9 +95,12 @@ QString cssColor(std::uint32_t rgb) {
 
 // The player does not tell when a movie cannot be read; what is not even a movie fails at once.
 bool looksLikeMovie(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    const int fd = platform::openRegularFile(file);
+    if (fd < 0) return false;
     char sig[3] = {};
-    if (!in.read(sig, 3)) return false;
+    const bool read = ::read(fd, sig, 3) == 3;
+    ::close(fd);
+    if (!read) return false;
     return (sig[0] == 'F' || sig[0] == 'C' || sig[0] == 'Z') && sig[1] == 'W' && sig[2] == 'S';
 }
 
