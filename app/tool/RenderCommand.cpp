@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
+#include "core/Startup.h"
 #include "platform/ExecutablePath.h"
 #include "player/ShowRenderer.h"
 
@@ -91,6 +92,13 @@ int renderCommand(const std::vector<std::string>& args) {
     if (album.empty() || outDir.empty() == !digest) return fail(kUsage);
     options.albumPath = album;
     options.programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
+    {
+        // The program folder of an installed copy is made (and given the demo album) on first use.
+        AppContext& ctx = app();
+        ctx.executablePath = platform::executablePath();
+        setPaths(ctx, options.programDir);
+        createDataDirectories(ctx);
+    }
 
     if (!digest) {
         std::error_code ec;
