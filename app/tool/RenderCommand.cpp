@@ -5,7 +5,6 @@
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
-#include "core/Startup.h"
 #include "platform/ExecutablePath.h"
 #include "player/ShowRenderer.h"
 
@@ -66,14 +65,8 @@ int renderCommand(const std::vector<std::string>& args) {
     options.lastFrame = int(last);
     const std::string album = a.word(0);
     options.albumPath = album;
-    options.programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
-    {
-        // The program folder of an installed copy is made (and given the demo album) on first use.
-        AppContext& ctx = app();
-        ctx.executablePath = platform::executablePath();
-        setPaths(ctx, options.programDir);
-        createDataDirectories(ctx);
-    }
+    // The program folder of an installed copy is made (and given the demo album) on first use.
+    options.programDir = prepareProgramContext().programDir;
 
     if (!digest) {
         std::error_code ec;
