@@ -135,7 +135,11 @@ fs::path findRuffleDirectory() {
     if (const char* env = std::getenv("KALIMO_RUFFLE_DIR"); env && *env) {
         dir = env;
     } else {
-        dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "ruffle";
+        const fs::path appDir = QCoreApplication::applicationDirPath().toStdString();
+        dir = appDir / "ruffle";
+        // An installed copy keeps it with its shared material.
+        std::error_code ec;
+        if (!fs::is_regular_file(dir / "ruffle.js", ec)) dir = appDir.parent_path() / "share" / "kalimo" / "ruffle";
     }
     std::error_code ec;
     return fs::is_regular_file(dir / "ruffle.js", ec) ? dir : fs::path();
