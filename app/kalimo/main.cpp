@@ -45,7 +45,9 @@ int runMainRole(AppContext& ctx) {
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
-        case MainRoleStart::AlreadyRunning: return 0;
+        case MainRoleStart::AlreadyRunning:
+            askRunningCopyToShow(ctx);
+            return 0;
         case MainRoleStart::ThreadFailed:
             std::fprintf(stderr, "%s\n", start.error.c_str());
             return 1;
