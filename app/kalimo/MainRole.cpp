@@ -20,11 +20,8 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
-#include <QDesktopServices>
 
 #include <unistd.h>
 
@@ -36,28 +33,6 @@
 namespace kalimo {
 
 namespace {
-
-// Starts our own roles and opens addresses; replaced by the platform's process adapter.
-class QtProcess final : public Process {
-public:
-    explicit QtProcess(std::filesystem::path self) : self_(std::move(self)) {}
-    std::optional<long> startSelf(const std::string& roleArgument) override {
-        return startProgram(self_.string(), {roleArgument});
-    }
-    std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        QStringList list;
-        for (const auto& a : args) list << QString::fromStdString(a);
-        qint64 pid = 0;
-        if (!QProcess::startDetached(QString::fromStdString(program), list, {}, &pid)) return std::nullopt;
-        return long(pid);
-    }
-    bool openUrl(const std::string& pathOrUrl) override {
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(pathOrUrl)));
-    }
-
-private:
-    std::filesystem::path self_;
-};
 
 // The control socket of this process; it goes before the process ends.
 platform::ControlServer* controlServer = nullptr;
@@ -85,7 +60,7 @@ AutostartEntry autostartEntryFor(const AppContext& ctx) {
 
 }  // namespace
 
-int runMainWindow(AppContext& ctx) {
+int runMainWindow(AppContext& ctx, Process& process) {
     web::prepareWebEngineBeforeApplication();
     static int qtArgc = 1;
     static char qtName[] = "kalimo";
@@ -101,7 +76,6 @@ int runMainWindow(AppContext& ctx) {
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);
 
-    static QtProcess process(ctx.executablePath);
     auto* tray = new MainTray(QString::fromStdString(ctx.applicationName));
     tray->show();
 

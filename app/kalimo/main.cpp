@@ -55,7 +55,7 @@ int runMainRole(AppContext& ctx, Process& process) {
         case MainRoleStart::Ready: break;
     }
     holdForTests();
-    int status = runMainWindow(ctx);
+    int status = runMainWindow(ctx, process);
     ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
     return status;
 }

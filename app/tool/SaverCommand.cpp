@@ -1,5 +1,6 @@
 // kalimo-tool saver show|launch|preview|state|exit: talks to the running main program through its
 // control socket (the program folder of KALIMO_HOME, or of this tool).
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
@@ -15,11 +16,12 @@
 namespace kalimo::tool {
 namespace {
 
-constexpr const char* kUsage = "usage: kalimo-tool saver show|launch|preview|state|exit";
+constexpr const char* kUsage = "saver show|launch|preview|state|exit  (asks the running main program)";
 
 int saverCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1) return fail(kUsage);
-    if (!parseControlWord(args[0])) return fail("unknown saver request '" + args[0] + "'\n" + kUsage);
+    ToolArgs a(args, kUsage);
+    if (!a.wordCount(1, 1)) return a.fail();
+    if (!parseControlWord(a.word(0))) return a.fail("unknown saver request '" + a.word(0) + "'");
     const auto programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
     const auto socket = controlSocketPath(programDir, std::getenv("XDG_RUNTIME_DIR"), ::getuid());
     const auto answer = platform::sendControlRequest(socket, args[0]);
@@ -37,6 +39,6 @@ int saverCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("saver", "saver show|launch|preview|state|exit  (asks the running main program)", saverCommand);
+KALIMO_TOOL_COMMAND("saver", kUsage, saverCommand);
 
 }  // namespace kalimo::tool
