@@ -47,14 +47,16 @@ int runMainRole(AppContext& ctx, Process& process) {
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
-        case MainRoleStart::AlreadyRunning: return 0;
+        case MainRoleStart::AlreadyRunning:
+            askRunningCopyToShow(ctx);
+            return 0;
         case MainRoleStart::ThreadFailed:
             std::fprintf(stderr, "%s\n", start.error.c_str());
             return 1;
         case MainRoleStart::Ready: break;
     }
     holdForTests();
-    int status = runMainWindow(ctx);
+    int status = runMainWindow(ctx, process);
     ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
     return status;
 }

@@ -1,5 +1,8 @@
 // The kalimo executable as separate processes: roles, single-instance guards, start-up files.
 #include "core/ConfigStore.h"
+#include "platform/ControlClient.h"
+#include "shell/ControlProtocol.h"
+#include "support/Background.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +136,11 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     }  // killed: the kernel drops its lock
     test::writeText(home / "TmpCheck1.tmp", "left over");
     test::writeText(home / "cfty.xl", "[CONFIG]\r\nAppFlatExitStatus=9\r\n[DownLoad]\r\nFLAG=9\r\n");
-    auto r = test::runProgram(KALIMO_BIN, {}, env());
-    EXPECT_EQ(r.status, 0);
+    // The main role keeps running with its window; once its control socket answers, the start-up
+    // is over.
+    test::Background second(KALIMO_BIN, {}, env());
+    const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
     EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp"));
     // The task worker may already have written its heartbeat (UPDATE_TIME); the two keys are gone.
     const std::string config = test::readText(home / "cfty.xl");
