@@ -59,6 +59,11 @@ bool ConfigStore::update(const std::function<void(IniDocument&)>& change) {
     return writeFileAtomic(file_, utf8ToGb(after));
 }
 
+void ConfigStore::locked(const std::function<void()>& work) const {
+    platform::FileLock lock(platform::lockFileFor(file_));
+    work();
+}
+
 bool ConfigStore::writeString(std::string_view section, std::string_view key, std::string_view value) {
     return update([&](IniDocument& doc) { doc.set(section, key, value); });
 }
