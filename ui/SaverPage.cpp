@@ -72,6 +72,9 @@ SaverPage::SaverPage(SaverPageModel& model, SaverPageServices services, QWidget*
     setFocusPolicy(Qt::StrongFocus);
     build();
     connectControls();
+    // Enter, Escape, Space, Shift and right clicks are the page's to swallow, wherever the focus is.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    if (QWidget* view = songs_->viewport()) view->installEventFilter(this);
     refresh();
     timer_.setInterval(kPageTimerMs);
     connect(&timer_, &QTimer::timeout, this, &SaverPage::onTick);
@@ -226,7 +229,7 @@ void SaverPage::build() {
     right->addLayout(info);
     progress_ = named(new QSlider(Qt::Horizontal), "progress");
     progress_->setFocusPolicy(Qt::NoFocus);
-    progress_->installEventFilter(this);  // no dragging: a click seeks
+    // No dragging: a click seeks (see eventFilter).
     right->addWidget(progress_);
 
     auto* player = new QHBoxLayout;
@@ -492,7 +495,40 @@ void SaverPage::paintPlayer() {
     if (play_->text() != q(model_.playButtonText())) play_->setText(q(model_.playButtonText()));
 }
 
+namespace {
+
+bool swallowedKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Space ||
+           key == Qt::Key_Shift;
+}
+
+}  // namespace
+
 bool SaverPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (swallowedKey(key->key())) {
+                event->accept();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress && key->text().size() == 1 &&
+                model_.testKey(key->text()[0].toLatin1()) != TestAction::None) {
+                keyPressEvent(key);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+            break;
+        case QEvent::ContextMenu: return true;
+        default: break;
+    }
     if (watched == progress_) {
         switch (event->type()) {
             case QEvent::MouseButtonPress: {

@@ -57,6 +57,12 @@ int saverPageDialog(const std::vector<std::string>&) {
     SaverPageServices services;
     if (flashPlayer)
         services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+    // TEST_FUNCTION_FLAG's "9": a fresh music worker that moves on to the next song. The other test
+    // keys open windows of the main program; here they do nothing.
+    services.testAction = [&ctx](TestAction action) {
+        if (action != TestAction::RestartMusic) return;
+        if (startMusicWorker(ctx)) musicRuntime().control->command = MusicCommand::Next;
+    };
     SaverPage* pagePtr = nullptr;
     services.startShow = [&ctx, &music, flashPlayer, &pagePtr](const PreviewResult& preview) {
         if (preview.type == kSaverChannel) return;  // the channel window comes with the web roles

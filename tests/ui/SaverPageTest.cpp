@@ -8,6 +8,9 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
@@ -128,6 +131,34 @@ TEST_F(SaverPageTest, PreviewWithoutAFileSaysSo) {
     EXPECT_EQ(seen[0].toObject()["title"].toString(), "提示");
     EXPECT_EQ(seen[0].toObject()["text"].toString(), "请选择屏幕保护文件!");
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(SaverPageTest, ThePageSwallowsEnterEscapeSpaceAndRightClicks) {
+    open();
+    auto* box = page->findChild<QCheckBox*>("password");
+    box->setFocus();
+    auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier), up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    };
+    auto click = [&](Qt::MouseButton button) {
+        const QPointF at(5, box->height() / 2.0);
+        QMouseEvent down(QEvent::MouseButtonPress, at, box->mapToGlobal(at), button, button, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    };
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+        press(key);
+        EXPECT_FALSE(box->isChecked()) << key;
+    }
+    click(Qt::RightButton);
+    EXPECT_FALSE(box->isChecked());
+    press(Qt::Key_A);  // any other key is not the page's
+    click(Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(model->values().password);
 }
 
 TEST_F(SaverPageTest, PlayStartsTheFirstPlayableSong) {
