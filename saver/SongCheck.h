@@ -5,6 +5,7 @@
 // key "Check_Flag": "0" asked, "1" the check process is up and trying the song, "2" playback
 // started, "3" it did not.
 
+#include "core/Process.h"
 #include "saver/AudioService.h"
 
 #include <atomic>
@@ -33,8 +34,7 @@ std::string musicCheckArgument(const std::string& songPath, int checkNumber);
 
 struct SongCheckRequest {
     std::filesystem::path programDir;
-    std::filesystem::path executable;  // the program itself
-    std::vector<std::string> leadingArgs;  // arguments before the check argument (none for the program)
+    Process* process = nullptr;  // starts the check role of our own executable
     int checkNumber = kPlaylistCheck;
     // How long the song may take to start playing, counted from the check process's "1": on a
     // loaded machine the process itself may take longer than that to come up, and a good song must
@@ -44,7 +44,7 @@ struct SongCheckRequest {
     std::chrono::milliseconds startLimit{20000};
 };
 
-// Requester side: starts the check process (argument list, no shell) and polls the exchange file
+// Requester side: starts the check process (Process::startSelf) and polls the exchange file
 // every 20 ms. A missing file, a process that cannot start, crashes, does not come up within
 // startLimit or does not answer within the limit all mean "not playable". A check process that
 // outlives the limit by far is killed.

@@ -54,8 +54,7 @@ int write(const std::vector<std::string>& args) {
             r = parsed.front();
         } else {
             std::error_code ec;
-            r.path = fs::absolute(a, ec).string();
-            r.flag = kFlagUnchecked;
+            r = PlaylistRecord{fs::absolute(a, ec).string(), std::string(), std::string(kFlagUnchecked)};
         }
         if (r.path.empty() || !isStorableRecord(r)) return fail("cannot be stored (',' or '*' in it): " + a);
         records.push_back(std::move(r));

@@ -6,6 +6,7 @@
 #include "ToolDialog.h"
 
 #include "core/AppContext.h"
+#include "platform/SystemProcess.h"
 #include "platform/web/FlashView.h"
 #include "platform/x11/XRandrModes.h"
 #include "saver/CLoadThread.h"
@@ -34,15 +35,9 @@ int saverPageDialog(const std::vector<std::string>&) {
     AppContext& ctx = app();
     MusicRuntime& music = musicRuntime();
     if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
-    // The song check runs the program's -MusicCheck role: the program, not this tool, when it sits
-    // beside it.
-    const auto tool = ctx.executablePath;
-    const auto program = tool.parent_path() / "kalimo";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(program, ec)) ctx.executablePath = program;
-    const bool taskStarted = startTaskWorker(ctx);
-    ctx.executablePath = tool;
-    if (!taskStarted) return fail("建立线程错误3！");
+    // The song check runs the program's -MusicCheck role: the program beside this tool.
+    static platform::SystemProcess checkProcess(ctx.executablePath.parent_path() / "kalimo");
+    if (!startTaskWorker(ctx, checkProcess)) return fail("建立线程错误3！");
     if (!startLoadThread(ctx)) return fail("建立线程错误1！");
 
     const bool flashPlayer = !web::findRuffleDirectory().empty();

@@ -4,6 +4,7 @@
 #include "saver/SongCheck.h"
 
 #include "core/ConfigStore.h"
+#include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/Mp3Fixtures.h"
 #include "saver/Mp3Probe.h"
@@ -56,6 +57,7 @@ TEST(SongCheck, ArgumentCarriesCommasAsStars) {
 class SongCheckProcess : public ::testing::Test {
 protected:
     TempDir dir;
+    platform::SystemProcess process{KALIMO_BIN};
     void SetUp() override { ::setenv("KALIMO_HOME", dir.path().c_str(), 1); }
     void TearDown() override {
         ::unsetenv("KALIMO_HOME");
@@ -63,7 +65,7 @@ protected:
         ::unsetenv("KALIMO_TEST_CHECK_START_DELAY_MS");
     }
     SongCheckRequest request(int number = 2) {
-        return {dir.path(), KALIMO_BIN, {}, number, 3000ms};
+        return {dir.path(), &process, number, 3000ms};
     }
 };
 
@@ -76,9 +78,10 @@ TEST_F(SongCheckProcess, GoodAndBadSongs) {
     EXPECT_FALSE(checkSongPlayable(dir / "bad.mp3", request()));
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(checkSongPlayable(dir / "missing.mp3", request()));
-    auto noProgram = request();
-    noProgram.executable = dir / "no-such-program";
-    EXPECT_FALSE(checkSongPlayable(good, noProgram));
+    platform::SystemProcess noProgram(dir / "no-such-program");
+    auto request2 = request();
+    request2.process = &noProgram;
+    EXPECT_FALSE(checkSongPlayable(good, request2));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
@@ -108,6 +111,25 @@ TEST_F(SongCheckProcess, ASlowStartDoesNotCountAgainstTheSong) {
     EXPECT_FALSE(checkSongPlayable(good, quick));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
     ::unsetenv("KALIMO_TEST_CHECK_START_DELAY_MS");
+}
+
+TEST(SongCheck, StartsTheCheckRoleAndEndsAProcessThatNeverAnswers) {
+    TempDir dir;
+    auto song = test::makeMp3(dir.path(), "a,b.mp3", {.seconds = 0.2});
+    RecordingProcess process;
+    // Never even says it has begun: the start limit ends the wait.
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms, 60ms}));
+    ASSERT_EQ(process.calls.size(), 2u);
+    EXPECT_EQ(process.calls[0].kind, "self");
+    EXPECT_EQ(process.calls[0].args, std::vector<std::string>{musicCheckArgument(song.string(), 2)});
+    EXPECT_EQ(process.calls[1].kind, "end");
+    EXPECT_EQ(process.calls[1].args, (std::vector<std::string>{"4242", "6060"}));
+
+    process.calls.clear();
+    process.succeed = false;
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms, 60ms}));
+    EXPECT_EQ(process.calls.size(), 1u);  // nothing started, nothing to end
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), nullptr, 2, 60ms}));
 }
 
 TEST(Mp3Probe, DecidesWhetherMp3CanBePlayed) {
