@@ -58,6 +58,10 @@ struct SaverPageTest : ::testing::Test {
         fs::create_directories(dir / "albums");
         fs::create_directories(dir / "flash");
     }
+    // The Flash probe's answer and how long it takes (Ruffle needs seconds on a busy machine).
+    bool flashAnswer = false;
+    int flashDelayMs = 0;
+
     void open() {
         SaverPageSetup s;
         s.configFile = dir / "cfty.xl";
@@ -69,7 +73,9 @@ struct SaverPageTest : ::testing::Test {
         model = std::make_unique<SaverPageModel>(s);
         model->open();
         SaverPageServices services;
-        services.probeFlash = [](std::function<void(bool)> done) { done(false); };
+        services.probeFlash = [this](std::function<void(bool)> done) {
+            QTimer::singleShot(flashDelayMs, [done, answer = flashAnswer] { done(answer); });
+        };
         services.startShow = [this](const PreviewResult& r) { started.push_back(r); };
         page = std::make_unique<SaverPage>(*model, services);
         page->resize(1000, 560);
@@ -131,6 +137,30 @@ TEST_F(SaverPageTest, PreviewWithoutAFileSaysSo) {
     EXPECT_EQ(seen[0].toObject()["title"].toString(), "提示");
     EXPECT_EQ(seen[0].toObject()["text"].toString(), "请选择屏幕保护文件!");
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(SaverPageTest, FlashPreviewWaitsForTheProbeBeforeSayingThereIsNoPlayer) {
+    test::writeText(dir / "flash" / "movie.swf", "x");
+    ConfigStore(dir / "cfty.xl").writeString("CONFIG", "LAST_SEL_2", "movie");
+    ConfigStore(dir / "cfty.xl").writeString("CONFIG", "LAST_TYPE", "1");
+    flashAnswer = true;
+    flashDelayMs = 1500;
+    open();
+    bool boxSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxSeen = true;
+                box->accept();
+            }
+    });
+    watch.start(50);
+    click("preview");  // at once, long before the probe has answered
+    EXPECT_FALSE(boxSeen);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].type, kSaverFlash);
+    EXPECT_EQ(started[0].file, dir / "flash" / "movie.swf");
 }
 
 TEST_F(SaverPageTest, ThePageSwallowsEnterEscapeSpaceAndRightClicks) {
