@@ -210,7 +210,8 @@ class SaverPageModel {
 public:
     explicit SaverPageModel(SaverPageSetup setup);
 
-    // Opening the page: the lists, the settings, the playlist (and a check pass), the type.
+    // Opening the page: the lists, the settings, the playlist (and a check pass), the type. Call it
+    // once before the page widget is made.
     void open();
 
     // --- State for painting ---
@@ -222,6 +223,11 @@ public:
     const std::vector<std::string>& fileItems() const { return fileItems_; }
     int fileIndex() const { return fileIndex_; }
     bool channelButtonShown() const { return setup_.hiddenButtons; }
+    // The parameter page of the update check shows or hides the web-channel button.
+    void setChannelButtonShown(bool shown) {
+        setup_.hiddenButtons = shown;
+        dirty_ = true;
+    }
     // "优先播放相册音乐" and "屏保退出时停止播放音乐" enabled; "启用" (music) enabled.
     bool albumMusicEnabled() const { return albumMusicEnabled_; }
     bool exitMusicEnabled() const { return exitMusicEnabled_; }
