@@ -179,7 +179,11 @@ void SaverPage::build() {
     browser_->hide();
     left->addWidget(browser_);
     left->addStretch(1);
-    root->addLayout(left, 0);
+    // A fixed column, so that the list does not jump when a type hides the album controls.
+    auto* leftBox = named(new QWidget, "settingsColumn");
+    leftBox->setLayout(left);
+    leftBox->setFixedWidth(360);
+    root->addWidget(leftBox, 0);
 
     // --- Right: playlist and player ---
     auto* right = new QVBoxLayout;
