@@ -7,6 +7,8 @@
 #include "ui/SaverPage.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -98,5 +100,39 @@ void BM_PageTickWhileIdle(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(model.tick());
 }
 BENCHMARK(BM_PageTickWhileIdle);
+
+// Baseline: one second of an idle event loop without the page.
+void BM_EventLoopAloneForOneSecond(benchmark::State& state) {
+    application();
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+BENCHMARK(BM_EventLoopAloneForOneSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One second of the program's life with the page made but hidden (the main window in the tray):
+// two timer ticks and nothing painted. The CPU column is the cost per second.
+void BM_HiddenPageForOneSecond(benchmark::State& state) {
+    application();
+    Fixture f(1000);
+    SaverPageModel model(f.setup());
+    model.open();
+    SaverPage page(model, {});
+    {
+        // The page's one-time work after it is made (the probe timer, deferred layout) is not part
+        // of the steady cost.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+BENCHMARK(BM_HiddenPageForOneSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
