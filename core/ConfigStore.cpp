@@ -79,6 +79,11 @@ ConfigWrite ConfigStore::update(const std::function<void(IniDocument&)>& change)
     return {};
 }
 
+void ConfigStore::locked(const std::function<void()>& work) const {
+    FileWriteLock lock(file_);
+    work();
+}
+
 ConfigWrite ConfigStore::writeString(std::string_view section, std::string_view key, std::string_view value) {
     if (auto bad = badNames(section, key)) return refused(ConfigWrite::Status::BadName, *bad);
     return update([&](IniDocument& doc) { doc.set(section, key, value); });

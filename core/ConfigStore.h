@@ -66,6 +66,10 @@ public:
     IniDocument load(platform::FileReadStatus* status = nullptr) const;
     // One locked read-modify-write of several keys at once.
     ConfigWrite update(const std::function<void(IniDocument&)>& change);
+    // Runs `work` under the same exclusive lock as update(), for files of other formats that
+    // several threads or processes rewrite (the playlist). Not re-entrant: `work` must not take
+    // the lock of the same file again.
+    void locked(const std::function<void()>& work) const;
 
 private:
     std::filesystem::path file_;
