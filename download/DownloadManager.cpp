@@ -37,8 +37,8 @@ std::string downloadProgressText(const DownloadTask& t) {
 std::string downloadActionText(const DownloadTask& t) { return t.state == kDownloadDone ? "打开" : "删除"; }
 
 DownloadManager::DownloadManager(const AppContext& ctx, ConfigStore& config,
-                                 std::array<DownloadSlot, kDownloadSlots>& slots, Clock& clock)
-    : ctx_(ctx), config_(config), slots_(slots), clock_(clock), tasks_(kDownloadTasks) {
+                                 std::array<DownloadSlot, kDownloadSlots>& workerSlots, Clock& clock)
+    : ctx_(ctx), config_(config), slots_(workerSlots), clock_(clock), tasks_(kDownloadTasks) {
     for (int i = 0; i < kDownloadTasks; ++i) tasks_[static_cast<std::size_t>(i)].index = i;
 }
 

@@ -35,7 +35,7 @@ std::string downloadActionText(const DownloadTask& task);
 
 class DownloadManager {
 public:
-    DownloadManager(const AppContext& ctx, ConfigStore& config, std::array<DownloadSlot, kDownloadSlots>& slots,
+    DownloadManager(const AppContext& ctx, ConfigStore& config, std::array<DownloadSlot, kDownloadSlots>& workerSlots,
                     Clock& clock);
 
     struct Tick {

@@ -2,7 +2,7 @@
 // libcurl against the loopback server of the tests.
 #include "download/FakeTransfer.h"
 #include "download/FileFetch.h"
-#include "download/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "platform/http/CurlTransfer.h"
 #include "support/TempDir.h"
 

@@ -34,7 +34,12 @@
 
 namespace kalimo::test {
 
-inline char fileByte(std::int64_t i) { return static_cast<char>('a' + (i * 7 + i / 251) % 26); }
+// Bytes of the served files: a pattern of prime period, so that a shifted or dropped block shows.
+inline constexpr std::int64_t kFilePeriod = 65521;
+inline char fileByte(std::int64_t i) {
+    std::int64_t k = i % kFilePeriod;
+    return static_cast<char>('a' + (k * 7 + k / 251) % 26);
+}
 
 class HttpTestServer {
 public:
@@ -114,15 +119,21 @@ private:
         return true;
     }
     bool sendText(int c, const std::string& s) { return sendAll(c, s.data(), s.size()); }
+    // Sent straight from one pattern buffer (a block plus one period), so the server is never the
+    // slow side of a benchmark.
     void sendBody(int c, std::int64_t from, std::int64_t to) {
-        std::vector<char> block(256 * 1024);
+        static const std::vector<char> pattern = [] {
+            std::vector<char> p(static_cast<std::size_t>(kBlock + kFilePeriod));
+            for (std::size_t i = 0; i < p.size(); ++i) p[i] = fileByte(static_cast<std::int64_t>(i));
+            return p;
+        }();
         for (std::int64_t at = from; at < to;) {
-            std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), to - at));
-            for (std::size_t i = 0; i < n; ++i) block[i] = fileByte(at + static_cast<std::int64_t>(i));
-            if (!sendAll(c, block.data(), n)) return;
+            std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, to - at));
+            if (!sendAll(c, pattern.data() + at % kFilePeriod, n)) return;
             at += static_cast<std::int64_t>(n);
         }
     }
+    static constexpr std::int64_t kBlock = 256 * 1024;
 
     void serve(int c) {
         std::string request;
