@@ -1,4 +1,6 @@
 // kalimo-tool params: the parameter page's markers, from a saved page or through the web engine.
+#include "ToolApplication.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
@@ -6,12 +8,11 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "download/ParamScan.h"
-#include "platform/ExecutablePath.h"
-#include "platform/web/FlashView.h"
 #include "ui/UpdateCheckView.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,22 +24,17 @@
 namespace kalimo::tool {
 namespace {
 
-int scanCommand(const std::vector<std::string>& args) {
-    std::string file;
-    std::string version = "1.0.0.1";
+constexpr const char* kUsage =
+    "params scan FILE.html [--version V] [--webinfo-id N]  -- one decision line per marker of a saved parameter "
+    "page | params fetch [URL] [--apply]  -- load the page through the web engine; recognised or not, and the "
+    "decisions (--apply writes them into the configuration)";
+
+int scanCommand(ToolArgs& a) {
+    if (!a.wordCount(2, 2)) return a.fail();
+    const std::string version = a.text("--version").value_or("1.0.0.1");
     long long shown = 0;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--version" && i + 1 < args.size()) {
-            version = args[++i];
-        } else if (args[i] == "--webinfo-id" && i + 1 < args.size()) {
-            if (!parseInt(args[++i], 0, 2147483647, shown)) return fail("--webinfo-id takes a number");
-        } else if (file.empty()) {
-            file = args[i];
-        } else {
-            return fail("usage: params scan FILE.html [--version V] [--webinfo-id N]");
-        }
-    }
-    if (file.empty()) return fail("usage: params scan FILE.html [--version V] [--webinfo-id N]");
+    if (!a.number("--webinfo-id", 0, 2147483647, shown)) return a.fail();
+    const std::string file = a.word(1);
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot read " + file);
     std::ostringstream html;
@@ -60,25 +56,14 @@ public:
     bool openUrl(const std::string&) override { return true; }
 };
 
-int fetchCommand(const std::vector<std::string>& args) {
-    bool apply = false;
-    std::string url;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--apply") apply = true;
-        else if (url.empty()) url = args[i];
-        else return fail("usage: params fetch [URL] [--apply]");
-    }
-    AppContext& ctx = app();
-    const auto self = platform::executablePath();
-    setPaths(ctx, programDirectoryFor(self, std::getenv("KALIMO_HOME")));
+int fetchCommand(ToolArgs& a) {
+    if (!a.wordCount(1, 2)) return a.fail();
+    const bool apply = a.has("--apply");
+    const std::string url = a.word(1);
+    auto qt = makeQtApplication(QtKind::WidgetsAndWeb);
+    AppContext& ctx = prepareProgramContext();
     const char* site = std::getenv("KALIMO_WEB_SITE");
     ctx.webBase = std::string(site && *site ? site : kDefaultWebSite) + "/SubPage/";
-
-    web::prepareWebEngineBeforeApplication();
-    static int qtArgc = 1;
-    static char qtName[] = "kalimo-tool";
-    static char* qtArgv[] = {qtName, nullptr};
-    QApplication qt(qtArgc, qtArgv);
 
     // Without --apply the decisions are taken on a scratch copy of the configuration.
     QTemporaryDir scratch;
@@ -97,37 +82,36 @@ int fetchCommand(const std::vector<std::string>& args) {
     hooks.updateRequired = [] { std::printf("update dialog\n"); };
     ui::UpdateCheckView view(ctx, config, process, &page, hooks);
     int status = 1;
-    QObject::connect(&view, &ui::UpdateCheckView::checked, &qt, [&](bool recognised, const QStringList& lines) {
+    QObject::connect(&view, &ui::UpdateCheckView::checked, qt.get(), [&](bool recognised, const QStringList& lines) {
         std::printf("%s\n", recognised ? "recognised" : "not recognised");
         for (const QString& line : lines) std::printf("%s\n", line.toStdString().c_str());
         status = recognised ? 0 : 1;
-        qt.quit();
+        qt->quit();
     });
     if (!url.empty()) {
         view.browser()->load(QUrl(QString::fromStdString(url)));
     } else {
         view.loadNow();
     }
-    QTimer::singleShot(60000, &qt, [&] {
+    QTimer::singleShot(60000, qt.get(), [&] {
         std::printf("not recognised\ntimed out\n");
-        qt.quit();
+        qt->quit();
     });
-    qt.exec();
+    qt->exec();
     std::fflush(stdout);
     return status;
 }
 
 int paramsCommand(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "scan") return scanCommand(args);
-    if (!args.empty() && args[0] == "fetch") return fetchCommand(args);
-    return fail("usage: params scan FILE.html [--version V] [--webinfo-id N] | params fetch [URL] [--apply]");
+    ToolArgs a(args, kUsage, {{"--apply"}, {"--version", "--webinfo-id"}});
+    if (!a) return a.fail();
+    if (a.word(0) == "scan") return scanCommand(a);
+    if (a.word(0) == "fetch") return fetchCommand(a);
+    return a.fail("unknown subcommand '" + a.word(0) + "'");
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("params",
-                    "params scan FILE.html [--version V] [--webinfo-id N] | fetch [URL] [--apply]  -- the parameter "
-                    "page's markers and what they decide",
-                    paramsCommand);
+KALIMO_TOOL_COMMAND("params", kUsage, paramsCommand);
 
 }  // namespace kalimo::tool

@@ -14,6 +14,7 @@
 //   /redirect-ftp     302 to ftp://127.0.0.1/x
 //   /page?NAME        200, the registered page NAME (text/html)
 //   /go?NAME          302 to /page?NAME
+//   /SubPage/NAME     200, the registered page NAME (the web base of the program)
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -184,6 +185,19 @@ private:
                 html = pages_[path.substr(6)];
             }
             if (head("200 OK", "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(html.size()) + "\r\n"))
+                sendText(c, html);
+        } else if (starts("/SubPage/")) {
+            std::string html;
+            bool known = false;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = pages_.find(path.substr(9));
+                known = it != pages_.end();
+                if (known) html = it->second;
+            }
+            if (!known) html = "not found";
+            if (head(known ? "200 OK" : "404 Not Found",
+                     "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(html.size()) + "\r\n"))
                 sendText(c, html);
         } else if (starts("/go?")) {
             head("302 Found", "Location: /page?" + path.substr(4) + "\r\nContent-Length: 0\r\n");
