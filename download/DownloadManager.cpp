@@ -166,6 +166,7 @@ void DownloadManager::handOut() {
         free->totalBytes.store(0, std::memory_order_relaxed);
         free->doneBytes.store(0, std::memory_order_relaxed);
         free->state.store(kDownloadQueued, std::memory_order_release);
+        wakeWorker(*free);
         t.state = kDownloadTransferring;
     }
 }
@@ -230,7 +231,10 @@ void DownloadManager::clearAll() {
     for (auto& slot : slots_) {
         for (int from : {kDownloadQueued, kDownloadTransferring}) {
             int expected = from;
-            if (slot.state.compare_exchange_strong(expected, kDownloadCancel, std::memory_order_acq_rel)) break;
+            if (slot.state.compare_exchange_strong(expected, kDownloadCancel, std::memory_order_acq_rel)) {
+                wakeWorker(slot);
+                break;
+            }
         }
     }
     for (auto& t : tasks_)

@@ -8,7 +8,9 @@
 // task that was freed meanwhile.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <filesystem>
 #include <string>
 
@@ -48,7 +50,16 @@ struct DownloadSlot {
     std::filesystem::path localPath;
     std::string fileName;
     std::string reason;  // written by the worker before it sets 4
+    // The worker sleeps here between tasks; the window wakes it when it hands out or cancels.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
 };
+
+// Wakes the slot's worker after its state (or the quit flag) changed.
+inline void wakeWorker(DownloadSlot& slot) {
+    { std::lock_guard lock(slot.wakeMutex); }  // a worker between its check and its wait sees the change
+    slot.wake.notify_all();
+}
 
 inline constexpr int kDownloadTasks = 1024;
 inline constexpr int kDownloadSlots = 5;

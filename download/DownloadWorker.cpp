@@ -2,7 +2,7 @@
 
 #include "download/FileFetch.h"
 
-#include <random>
+#include <chrono>
 
 namespace kalimo {
 namespace {
@@ -49,11 +49,14 @@ bool runSlotOnce(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>&
     return true;
 }
 
-void runWorker(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>& quitFlag, Clock& clock) {
-    std::minstd_rand random(static_cast<unsigned>(clock.nowMs()));
+void runWorker(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>& quitFlag) {
     while (quitFlag.load(std::memory_order_relaxed) == 0) {
         runSlotOnce(slot, transfer, quitFlag);
-        clock.sleepMs(1 + static_cast<int>(random() % 10));
+        std::unique_lock lock(slot.wakeMutex);
+        slot.wake.wait_for(lock, std::chrono::seconds(1), [&] {
+            int state = slot.state.load(std::memory_order_acquire);
+            return quitFlag.load(std::memory_order_relaxed) != 0 || state == kDownloadQueued || state == kDownloadCancel;
+        });
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A download worker (`CDLThread`): polls its slot and runs the transfer it is handed.
 
-#include "core/Clock.h"
 #include "download/DownloadTask.h"
 #include "download/Transfer.h"
 
@@ -13,7 +12,8 @@ namespace kalimo {
 // or, when the window cancelled meanwhile, 0. Returns true when a transfer ran.
 bool runSlotOnce(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>& quitFlag);
 
-// Polls every 1–10 ms until `quitFlag` is set.
-void runWorker(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>& quitFlag, Clock& clock);
+// Runs the slot's transfers until `quitFlag` is set. Between tasks it sleeps until woken
+// (wakeWorker) and looks again at least once a second, so an idle worker costs nothing.
+void runWorker(DownloadSlot& slot, Transfer& transfer, const std::atomic<int>& quitFlag);
 
 }  // namespace kalimo

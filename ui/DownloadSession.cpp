@@ -28,7 +28,7 @@ int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool 
         auto make = setup.makeTransfer;
         record.thread = std::thread([&ctx, runtime, i, make] {
             std::unique_ptr<Transfer> transfer = make();
-            runWorker(runtime->workerSlots[static_cast<std::size_t>(i)], *transfer, ctx.quitFlag, steadyClock());
+            runWorker(runtime->workerSlots[static_cast<std::size_t>(i)], *transfer, ctx.quitFlag);
             --runtime->running;
         });
         record.id = record.thread.get_id();
@@ -40,6 +40,7 @@ int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool 
     DownloadWindow window(ctx, manager, setup.openPath);
     QObject::connect(&window, &DownloadWindow::quitRequested, qApp, [&] {
         ctx.quitFlag = 1;
+        for (auto& slot : runtime->workerSlots) wakeWorker(slot);
         // The workers remove their temporaries once they see the flag; a silent connection takes
         // up to a second to notice.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
