@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -319,6 +320,8 @@ AppManageWindow::AppManageWindow(const appmanage::Args& args, QWidget* parent) :
     connect(minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
 
     view_ = makeView(this, "appBrowser");
+    // Only a region of the page shows: the browser's own scroll bars would sit inside it.
+    view_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     view_->setGeometry(l.browser.x, l.browser.y, l.browser.width, l.browser.height);
     view_->setMask(QRegion(l.clip.x, l.clip.y, l.clip.width, l.clip.height));
     view_->lower();
