@@ -39,6 +39,8 @@ int runAppFlatRole(AppContext& ctx, const std::string&) {
     ConfigStore config(ctx.configFile);
     ui::ChannelWindow window(ctx, config, lockWorkstation, Settings(config).testFunctions());
     ui::closeOnTerminationSignals(&window);
+    // Without a window manager a full-screen request alone does not resize the window.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
     window.showFullScreen();
     return qt.exec();
 }

@@ -56,6 +56,8 @@ int channelDialog(const std::vector<std::string>&) {
     ConfigStore config(ctx.configFile);
     ui::ChannelWindow window(ctx, config, {}, true);
     ui::closeOnTerminationSignals(&window);
+    // Without a window manager a full-screen request alone does not resize the window.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
     window.showFullScreen();
     return qApp->exec();
 }
