@@ -109,3 +109,16 @@ bool acquireInstance(const std::string& name) {
 }
 
 }  // namespace kalimo::platform
+
+namespace kalimo::platform {
+
+bool instanceHeld(const std::string& name) {
+    fs::path file = runtimeDir() / (name + ".lock");
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;  // never created: nobody holds it
+    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);  // a shared lock taken only to look is released at once
+    return held;
+}
+
+}  // namespace kalimo::platform

@@ -57,4 +57,7 @@ std::filesystem::path runtimeLockFileFor(const std::filesystem::path& dataFile);
 // later ones are refused at once. Never released before exit.
 bool acquireInstance(const std::string& name);
 
+// True while some process holds the guard `name` (looks without taking it).
+bool instanceHeld(const std::string& name);
+
 }  // namespace kalimo::platform
