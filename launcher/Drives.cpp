@@ -63,7 +63,7 @@ bool under(std::string_view path, std::string_view folder) {
 bool pseudoFileSystem(std::string_view t) {
     static const std::set<std::string_view> pseudo{
         "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
-        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs", "rpc_pipefs",
+        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc", "pstore", "ramfs", "rpc_pipefs",
         "securityfs", "selinuxfs", "squashfs", "sysfs", "tmpfs", "tracefs", "fuse.gvfsd-fuse", "fuse.portal",
         "fuse.snapfuse", "fuse.lxcfs", "nfsd", "none"};
     return pseudo.count(t) > 0;
@@ -95,7 +95,10 @@ std::vector<MountedVolume> parseMountInfo(std::string_view text, const fs::path&
         v.fsType = unescapeOctal(f[dash + 1]);
         v.device = unescapeOctal(f[dash + 2]);
         if (f[3] != "/") continue;  // a bind mount of a folder, not a volume
-        if (pseudoFileSystem(v.fsType) || (v.fsType.rfind("fuse.", 0) == 0 && v.device.rfind("/dev/", 0) != 0)) continue;
+        // The root is the system drive whatever carries it (an overlay in containers and live systems).
+        if (v.mountPoint != "/" &&
+            (pseudoFileSystem(v.fsType) || (v.fsType.rfind("fuse.", 0) == 0 && v.device.rfind("/dev/", 0) != 0)))
+            continue;
         if (v.mountPoint != "/" && (under(v.mountPoint, "/proc") || under(v.mountPoint, "/sys") ||
                                     under(v.mountPoint, "/dev") || under(v.mountPoint, "/boot") ||
                                     under(v.mountPoint, "/snap") || under(v.mountPoint, "/var/lib/docker") ||

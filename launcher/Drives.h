@@ -16,7 +16,7 @@ struct MountedVolume {
     std::string label;  // volume label, empty when the volume has none
 };
 
-// True for file systems that are not storage (proc, sysfs, tmpfs, cgroup, overlay, squashfs …).
+// True for file systems that are not storage (proc, sysfs, tmpfs, cgroup, squashfs …).
 bool pseudoFileSystem(std::string_view fsType);
 
 // Volumes of a /proc/self/mountinfo text, in mount order, each device once. Labels come from the
