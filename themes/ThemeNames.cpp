@@ -25,7 +25,9 @@ std::string displayThemeName(std::string_view fullName) {
 }
 
 bool validThemeName(std::string_view typed) {
-    if (trimIni(typed).empty()) return false;
+    // The name, padded and with the product name, must stay a valid file name with room for the
+    // temporary names beside it.
+    if (trimIni(typed).empty() || typed.size() > 150) return false;
     for (unsigned char c : typed)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     return true;

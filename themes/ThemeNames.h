@@ -14,7 +14,8 @@ inline constexpr const char* kProductName = "Kalimo";
 std::string fullThemeName(std::string_view typed);
 // What the lists show: the full name without the product name at its end and without blanks.
 std::string displayThemeName(std::string_view fullName);
-// A name the user may type: not blank, and no '/', '\\' or control characters (it names folders).
+// A name the user may type: not blank, at most 150 bytes, and no '/', '\\' or control characters
+// (it names folders).
 bool validThemeName(std::string_view typed);
 // A full name taken from the user or a list that names exactly one entry of the theme folder.
 bool plainThemeEntryName(std::string_view fullName);
