@@ -316,6 +316,7 @@ QWidget* SystemPage::section(int number) {
         grid->addWidget(button, index / perRow, index % perRow);
         ++index;
     }
+    grid->setColumnStretch(perRow, 1);  // icons start at the left, rows fill across the page
     layout->addLayout(grid);
     return box;
 }
