@@ -9,14 +9,12 @@
 #include "launcher/ShortcutRecord.h"
 #include "launcher/SystemTable.h"
 #include "platform/ExecutablePath.h"
+#include "platform/SystemProcess.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
 #include <thread>
-
-extern char** environ;
 
 namespace kalimo::tool {
 namespace {
@@ -27,25 +25,6 @@ using namespace launcher;
 const char* kUsage =
     "shortcuts search [--cancel-after MS] | drives | table | confirm 1|2|3 [ROW]... | launch 1|2|3 N  "
     "(confirm: mode 1 ROW is a table name to check, modes 2 and 3 ROW is NAME=PATH; prints the section's keys)";
-
-// Starts programs detached with an argument list (posix_spawnp), documents through xdg-open.
-// FIXME: the program's own Process adapter replaces this once it is on main.
-class SpawnProcess final : public Process {
-public:
-    std::optional<long> startSelf(const std::string&) override { return std::nullopt; }
-    std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        std::vector<char*> argv;
-        std::string name = program;
-        argv.push_back(name.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
-        return long(pid);
-    }
-    bool openUrl(const std::string& pathOrUrl) override { return startProgram("xdg-open", {pathOrUrl}).has_value(); }
-};
 
 fs::path configFile() {
     return programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME")) / "cfty.xl";
@@ -132,7 +111,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
         const auto texts = readSectionTexts(config, sectionFor(int(mode)));
         if (std::size_t(n) > texts.size() || texts[std::size_t(n - 1)].empty()) return fail("no shortcut T_" + args[2]);
         const ShortcutRecord record = parseShortcut(texts[std::size_t(n - 1)]);
-        SpawnProcess process;
+        platform::SystemProcess process;
         if (!launchShortcut(record, process)) return fail("could not start '" + record.command + "'");
         std::printf("started %s\n", record.name.c_str());
         return 0;

@@ -1,4 +1,5 @@
 // kalimo-tool theme: the theme maker and the theme list without windows, calling the same code.
+#include "ToolApplication.h"
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
@@ -10,7 +11,6 @@
 #include "themes/ThemeLibrary.h"
 #include "themes/ThemeNames.h"
 
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +64,7 @@ int printReport(const ApplyReport& report) {
 }
 
 int applyTheme(const ThemePaths& paths, const std::string& fullName) {
-    int argc = 1;
-    char name[] = "kalimo-tool";
-    char* argv[] = {name, nullptr};
-    QCoreApplication qt(argc, argv);
+    const auto qt = makeQtApplication(QtKind::Gui);
     platform::LinuxDesktopHook hook(platform::LinuxDesktopHook::Options::fromEnvironment());
     return printReport(changeTheme(paths, fullName, hook));
 }
@@ -165,10 +162,7 @@ int themeCommand(const std::vector<std::string>& args) {
         auto fullName = findTheme(paths, args[1]);
         if (!fullName) return fail("no installed theme '" + args[1] + "' ('theme list' shows them)");
         if (sub == "apply") return applyTheme(paths, *fullName);
-        int argc = 1;
-        char name[] = "kalimo-tool";
-        char* argv[] = {name, nullptr};
-        QCoreApplication qt(argc, argv);
+        const auto qt = makeQtApplication(QtKind::Gui);
         platform::LinuxDesktopHook hook(platform::LinuxDesktopHook::Options::fromEnvironment());
         deleteTheme(paths, *fullName, &hook);
         std::printf("deleted %s\n", fullName->c_str());

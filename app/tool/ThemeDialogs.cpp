@@ -6,36 +6,17 @@
 #include "core/ConfigStore.h"
 #include "launcher/ShortcutJobs.h"
 #include "launcher/SystemTable.h"
+#include "platform/SystemProcess.h"
 #include "platform/desktop/LinuxDesktopHook.h"
 #include "ui/ShortcutDialogs.h"
 #include "ui/ThemeDialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QProcess>
-#include <QUrl>
 
 namespace kalimo::tool {
 namespace {
 
 using namespace kalimo::ui;
-
-// Starts programs detached with an argument list; documents and folders through the desktop.
-// FIXME: the program's own Process adapter replaces this once it is on main.
-class QtProcess final : public Process {
-public:
-    std::optional<long> startSelf(const std::string&) override { return std::nullopt; }
-    std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        QStringList list;
-        for (const auto& a : args) list << QString::fromStdString(a);
-        qint64 pid = 0;
-        if (!QProcess::startDetached(QString::fromStdString(program), list, {}, &pid)) return std::nullopt;
-        return long(pid);
-    }
-    bool openUrl(const std::string& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    }
-};
 
 themes::ThemePaths paths() { return themes::themePathsFor(app().programDir, ConfigStore(app().configFile)); }
 
@@ -75,7 +56,7 @@ int showThemePage(const std::vector<std::string>&) {
 struct ShortcutContext {
     ConfigStore config{app().configFile};
     launcher::ShortcutJobs jobs{config, launcher::ShortcutEnvironment::fromEnvironment()};
-    QtProcess process;
+    platform::SystemProcess process;
     ShortcutContext() { jobs.startThread(); }
 };
 
