@@ -322,6 +322,10 @@ bool ThemeMakerDialog::install() {
         return false;
     }
     if (result.inWorkFolder) {
+        if (openFolder) {
+            openFolder(paths_.workDir);
+            openFolder(paths_.themesDir());
+        }
         message(this, toQt(result.message));
     } else {
         const ApplyReport report = changeTheme(paths_, result.fullName, hook_);

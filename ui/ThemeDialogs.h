@@ -65,6 +65,8 @@ public:
     // "安 装": true once installed (the dialog then closes).
     bool install();
     MessageSink message = defaultMessageSink();
+    // Opens a folder on the desktop (the Win7 work folder and the theme folder after a fallback).
+    std::function<void(const std::filesystem::path&)> openFolder;
 
 protected:
     void done(int result) override;

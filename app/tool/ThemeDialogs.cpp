@@ -27,6 +27,8 @@ platform::LinuxDesktopHook& hook() {
 
 int showTheme(const std::vector<std::string>& args) {
     ThemeMakerDialog dialog(app().programDir, paths(), app().themeDir, hook());
+    platform::SystemProcess process;
+    dialog.openFolder = [&process](const std::filesystem::path& folder) { process.openUrl(folder.string()); };
     if (!args.empty()) dialog.chooseTemplate(QString::fromStdString(args[0]));
     if (args.size() > 1) dialog.chooseStartPicture(QString::fromStdString(args[1]));
     dialog.show();
