@@ -8,6 +8,7 @@
 
 #include "core/AppContext.h"
 #include "core/RoleDispatch.h"
+#include "core/Settings.h"
 #include "core/Startup.h"
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
@@ -47,14 +48,19 @@ int runMainRole(AppContext& ctx, Process& process) {
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
-        case MainRoleStart::AlreadyRunning: return 0;
+        case MainRoleStart::AlreadyRunning:
+            askRunningCopyToShow(ctx);
+            return 0;
         case MainRoleStart::ThreadFailed:
             std::fprintf(stderr, "%s\n", start.error.c_str());
             return 1;
         case MainRoleStart::Ready: break;
     }
+    // A channel killed without its close path leaves its heartbeat behind, and the idle watch
+    // would wait for it for ever: forget it unless a channel is really running.
+    if (!platform::instanceHeld(kAppFlatMutex)) Settings(ctx.configFile).clearAppFlatRunTick();
     holdForTests();
-    int status = runMainWindow(ctx);
+    int status = runMainWindow(ctx, process);
     ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
     return status;
 }

@@ -84,7 +84,10 @@ int playCommand(const std::vector<std::string>& args) {
     file = fs::absolute(file, ec);
     const std::string ext = lowerExtension(file);
     if (ext != ".sc_" && ext != ".swf") return fail("play needs an album (.sc_) or a Flash movie (.swf)");
-    if (!fs::is_regular_file(file, ec)) return fail("no such file " + file.string());
+    if (!fs::is_regular_file(file, ec)) {
+        const bool missing = !fs::exists(fs::symlink_status(file, ec));
+        return fail((missing ? "no such file " : "not a regular file: ") + file.string());
+    }
 
     AppContext& ctx = prepareProgramContext();
     const auto qt = makeQtApplication(plain ? QtKind::Widgets : QtKind::WidgetsAndWeb);
