@@ -176,6 +176,7 @@ ShowReport runAlbumShow(const ShowOptions& options) {
         if (options.onWindow) options.onWindow(window);
         window.exec();
         script.stop();
+        if (options.onClosed) options.onClosed();
 
         // The window has closed. Loading stops when the show is no longer running; then the render
         // thread takes the engine down, and only then may the window the display paints in go.
@@ -244,6 +245,7 @@ ShowReport runFlashShow(const ShowOptions& options) {
             script.start(10);
         }
         report.shown = runFlashSaver(flash);
+        if (options.onClosed) options.onClosed();
         if (!report.shown) report.error = "no Flash player";
         ctx.clipIndex = history.index;
         ctx.clipShown = history.shown;

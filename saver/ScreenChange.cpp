@@ -5,7 +5,7 @@
 
 namespace kalimo {
 
-bool desktopChanged(const PixelView& before, const PixelView& after, const std::vector<PixelRect>& ignore) {
+bool desktopChanged(const PixelView& before, const PixelView& after, const std::vector<ScreenRect>& ignore) {
     if (!before.bits || !after.bits) return before.bits != after.bits;
     if (before.width != after.width || before.height != after.height || before.bytesPerLine != after.bytesPerLine ||
         before.bytesPerPixel != after.bytesPerPixel)
@@ -23,7 +23,7 @@ bool desktopChanged(const PixelView& before, const PixelView& after, const std::
         const std::uint8_t* a = before.bits + std::size_t(row) * std::size_t(before.bytesPerLine);
         const std::uint8_t* b = after.bits + std::size_t(row) * std::size_t(after.bytesPerLine);
         holes.clear();
-        for (const PixelRect& r : ignore) {
+        for (const ScreenRect& r : ignore) {
             if (row < r.y || row >= r.y + r.height) continue;
             const int from = std::clamp(r.x, 0, after.width);
             const int to = std::clamp(r.x + r.width, 0, after.width);

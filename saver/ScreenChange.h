@@ -23,7 +23,7 @@ struct PixelView {
     std::size_t byteLength() const { return std::size_t(bytesPerLine) * std::size_t(height > 0 ? height : 0); }
 };
 
-struct PixelRect {
+struct ScreenRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -34,6 +34,6 @@ inline bool screenCheckDue(std::int64_t now, std::int64_t idleSince, std::int64_
 
 // True when the desktop changed between the two grabs: a different size, or a different byte in
 // the compared part. `ignore` are rectangles (in pixels) left out, e.g. our own windows.
-bool desktopChanged(const PixelView& before, const PixelView& after, const std::vector<PixelRect>& ignore = {});
+bool desktopChanged(const PixelView& before, const PixelView& after, const std::vector<ScreenRect>& ignore = {});
 
 }  // namespace kalimo

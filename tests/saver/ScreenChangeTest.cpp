@@ -21,7 +21,7 @@ TEST(ScreenChangeTest, WhatCounts) {
     struct Case {
         const char* name;
         int x, y;  // the changed pixel
-        std::vector<PixelRect> ignore;
+        std::vector<ScreenRect> ignore;
         bool changed;
     };
     const std::vector<Case> cases{
