@@ -224,9 +224,10 @@ std::string SaverRuntime::stateText() {
         << "show running: " << (s.showRunning ? "yes" : "no") << "\n"
         << "next launch in: " << s.nextLaunchInMs << " ms\n"
         << "launches: " << s.launches << "\n";
-    if (s.lastLaunchToWindowsMs >= 0)
-        out << "last launch to windows: " << s.lastLaunchToWindowsMs << " ms on " << s.lastCoveredScreens + 1
+    if (s.lastLaunchToCoversMs >= 0)
+        out << "last launch to covers: " << s.lastLaunchToCoversMs << " ms on " << s.lastCoveredScreens
             << " screen(s)\n";
+    if (s.lastLaunchToWindowsMs >= 0) out << "last launch to windows: " << s.lastLaunchToWindowsMs << " ms\n";
     if (!s.lastReason.empty()) out << "last launch: " << s.lastReason << "\n";
     if (!s.sessionTellsIdle) out << "note: " << kNeedsX11Message << "\n";
     return out.str();
@@ -318,21 +319,33 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
         closed();
     };
 
-    std::unique_ptr<ScreenCovers> covers;
-    auto ended = [this] {
+    // Every screen goes black at once, before the album is loaded; the show's window comes over
+    // the cover of its own screen. A key or click on a cover ends the show, even before its window
+    // is up.
+    bool endEarly = false;
+    auto ended = [this, &endEarly] {
         if (endShow_) endShow_();
+        else endEarly = true;
     };
-    // Once the show's window is up: covers on the other screens, the keyboard and mouse grabbed so
-    // that the user's first key ends the show instead of reaching the program underneath.
-    auto windowUp = [&, ended](QWidget* window) {
-        covers = std::make_unique<ScreenCovers>(primary, ended);
-        QTimer::singleShot(0, window, [this, window, &covers] {
+    auto covers = std::make_unique<ScreenCovers>(nullptr, ended);
+    for (QWidget* w : covers->windows()) w->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    last_.lastLaunchToCoversMs = nowMs() - launchStartedMs_;
+    last_.lastCoveredScreens = covers->count();
+
+    // Once the show's window is up: the keyboard and mouse grabbed so that the user's first key
+    // ends the show instead of reaching the program underneath.
+    auto windowUp = [&](QWidget* window) {
+        QTimer::singleShot(0, window, [this, window, &endEarly, &covers] {
+            covers->uncover(window->screen());
             window->grabKeyboard();
             window->grabMouse();
             last_.lastLaunchToWindowsMs = nowMs() - launchStartedMs_;
-            last_.lastCoveredScreens = covers ? covers->count() : 0;
-            std::fprintf(stderr, "kalimo: show on %d screen(s) %lld ms after the launch decision\n",
-                         last_.lastCoveredScreens + 1, static_cast<long long>(last_.lastLaunchToWindowsMs));
+            std::fprintf(stderr,
+                         "kalimo: %d screen(s) covered %lld ms after the launch decision, show window up after %lld ms\n",
+                         last_.lastCoveredScreens, static_cast<long long>(last_.lastLaunchToCoversMs),
+                         static_cast<long long>(last_.lastLaunchToWindowsMs));
+            if (endEarly && endShow_) endShow_();
         });
     };
 
@@ -347,7 +360,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
         QTimer finder;
         finder.callOnTimeout([&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || covers) return;
+            if (!modal || endShow_) return;
             endShow_ = [modal] { modal->close(); };
             windowUp(modal);
             finder.stop();

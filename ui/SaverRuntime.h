@@ -64,7 +64,8 @@ struct SaverRuntimeState {
     bool showRunning = false;
     bool sessionTellsIdle = true;      // false: no cursor and no session idle time (Wayland without a service)
     int launches = 0;
-    std::int64_t lastLaunchToWindowsMs = -1;  // launch decision to the show on every screen
+    std::int64_t lastLaunchToCoversMs = -1;   // launch decision to every screen covered
+    std::int64_t lastLaunchToWindowsMs = -1;  // launch decision to the show's window (album loaded)
     int lastCoveredScreens = 0;
     std::string lastReason;            // why the last launch showed nothing
 };

@@ -30,15 +30,16 @@ private:
 
 class ScreenCovers : public QObject {
 public:
-    // `ended` is called on a key or click on a cover. `showScreen` is left uncovered.
+    // `ended` is called on a key or click on a cover. `showScreen` is left uncovered (null: none).
     ScreenCovers(QScreen* showScreen, std::function<void()> ended);
     ~ScreenCovers() override;
     int count() const;
     std::vector<QWidget*> windows() const;
+    // The show's own window has come over this screen: its cover goes.
+    void uncover(QScreen* screen);
 
 private:
     void cover(QScreen* screen);
-    void uncover(QScreen* screen);
 
     QScreen* showScreen_;
     std::function<void()> ended_;

@@ -87,6 +87,14 @@ int watchCommand(const std::vector<std::string>& args) {
             return fail(kWatchUsage);
         }
     }
+    // SIGTERM / SIGINT end the watch; SIGUSR1 asks for a launch (as the tray's "预览屏保").
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return fail("socketpair failed");
+    std::signal(SIGUSR1, [](int) {
+        const char c = 2;
+        [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
     AppContext& ctx = app();
     setUpContext(ctx);
     if (!plain) web::prepareWebEngineBeforeApplication();
@@ -138,20 +146,10 @@ int watchCommand(const std::vector<std::string>& args) {
         });
         stateWriter.start(500);
     }
-    // SIGTERM / SIGINT end the watch; SIGUSR1 asks for a launch (as the tray's "预览屏保").
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return fail("socketpair failed");
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    int lastSignal = 0;
-    std::signal(SIGUSR1, [](int) {
-        const char c = 2;
-        [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
-    });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char c = 0;
         if (::read(signalPipe[0], &c, 1) != 1) return;
-        lastSignal = c;
         if (c == 2) runtime.requestLaunch();
         else QCoreApplication::quit();
     });

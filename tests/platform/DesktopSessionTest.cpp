@@ -93,13 +93,19 @@ DesktopIdleOptions waylandOptions(bool serve = false) {
     return o;
 }
 
+// Qt keeps one session bus connection for the process: one private bus serves every test.
+test::PrivateBus& sharedBus() {
+    static test::PrivateBus bus;
+    return bus;
+}
+
 class DesktopSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!bus_.running()) GTEST_SKIP() << "dbus-daemon is not available";
         qtApp();
     }
-    test::PrivateBus bus_;
+    test::PrivateBus& bus_ = sharedBus();
 };
 
 TEST_F(DesktopSessionTest, WaylandIdleTimeFromMutterElseKdeElseNothing) {
@@ -170,8 +176,11 @@ template <typename Done>
 bool spinUntil(Done done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    for (;;) {
+        if (done()) return true;  // once: `done` may take what it finds
+        if (t.elapsed() >= 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 TEST_F(DesktopSessionTest, OwnServiceHonoursOtherProgramsAndForgetsThoseThatLeave) {
@@ -199,7 +208,7 @@ TEST_F(DesktopSessionTest, OwnServiceHonoursOtherProgramsAndForgetsThoseThatLeav
     poke.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver", "/ScreenSaver",
                              "org.freedesktop.ScreenSaver.SimulateUserActivity"});
     EXPECT_TRUE(spinUntil([&] { return poke.state() == QProcess::NotRunning; }));
-    EXPECT_TRUE(spinUntil([&] { return session.takeReportedActivity(); }));
+    EXPECT_TRUE(spinUntil([&] { return session.takeReportedActivity(); })) << poke.readAllStandardError().toStdString();
     EXPECT_FALSE(session.takeReportedActivity());
 }
 

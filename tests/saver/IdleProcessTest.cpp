@@ -93,7 +93,7 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::vector<std::string> args{"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
-        if (twoHeads) args.insert(args.end(), {"-screen", "1", "800x600x24", "+xinerama"});
+        if (twoHeads) args.insert(args.end(), {"-screen", "1", "800x600x24"});
         server_ = std::make_unique<Child>("Xvfb", args, std::vector<std::string>{});
         ::close(fds[1]);
         char buf[32] = {};
@@ -219,7 +219,9 @@ TEST(IdleProcessTest, AlbumCoversEveryScreenAfterAMinuteAndAKeyEndsItThenLocks) 
     ASSERT_TRUE(waitUntil([&] { return w.state().count("last launch to windows"); }, 5));
     const std::string windows = w.state()["last launch to windows"];
     std::printf("launch decision to windows: %s\n", windows.c_str());
-    EXPECT_NE(windows.find("on 2 screen(s)"), std::string::npos) << windows;
+    const std::string covered = w.state()["last launch to covers"];
+    std::printf("launch decision to covers: %s\n", covered.c_str());
+    EXPECT_NE(covered.find("on 2 screen(s)"), std::string::npos) << covered;
 
     // A second request during the show (as the tray or the control socket would send it).
     w.process->signal(SIGUSR1);
