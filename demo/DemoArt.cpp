@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -225,7 +224,7 @@ WriteResult writePhotos(const fs::path& dir) {
     return result;
 }
 
-WriteResult writeSong(const fs::path& file) {
+WriteResult writeSong(const fs::path& file, Process& process) {
     WriteResult result;
     const std::vector<std::uint8_t> wav = wavFile(songSamples(), kSongRate);
     std::string ext = file.extension().string();
@@ -242,17 +241,14 @@ WriteResult writeSong(const fs::path& file) {
         result.error = "cannot write " + wavTemp.string();
         return result;
     }
-    const int status = QProcess::execute(QStringLiteral("lame"),
-                                         {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
-                                          QStringLiteral("-b"), QStringLiteral("96"),
-                                          QString::fromStdString(wavTemp.string()),
-                                          QString::fromStdString(mp3Temp.string())});
+    const std::optional<int> status =
+        process.runProgram("lame", {"--quiet", "-m", "m", "-b", "96", wavTemp.string(), mp3Temp.string()});
     removeQuietly(wavTemp);
     std::error_code ec;
-    if (status != 0 || !fs::is_regular_file(mp3Temp, ec)) {
+    if (!status || *status != 0 || !fs::is_regular_file(mp3Temp, ec)) {
         removeQuietly(mp3Temp);
         result.ok = false;
-        result.error = status == -2 ? "the lame MP3 encoder is not installed" : "lame could not encode the song";
+        result.error = !status ? "the lame MP3 encoder is not installed" : "lame could not encode the song";
         return result;
     }
     fs::rename(mp3Temp, file, ec);

@@ -3,6 +3,8 @@
 // sheets, frame pictures), sample photos, a short song and the caption lines. Everything is drawn
 // or synthesised here, so the same files come out of every build.
 
+#include "core/Process.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -57,8 +59,9 @@ struct WriteResult {
 WriteResult writeTemplatePictures(const std::filesystem::path& dir);
 // T__*.jpg photos into dir (created if missing); the crop table is left to "croptable rebuild".
 WriteResult writePhotos(const std::filesystem::path& dir);
-// The song as MP3 (encoded by the lame program) or, for a name ending in .wav, as WAV.
-WriteResult writeSong(const std::filesystem::path& file);
+// The song as MP3 (encoded by the lame program, run through `process`) or, for a name ending in
+// .wav, as WAV.
+WriteResult writeSong(const std::filesystem::path& file, Process& process);
 WriteResult writeCaptions(const std::filesystem::path& file);
 
 // Encodes a picture as JPEG (quality 1 … 100) or BMP.

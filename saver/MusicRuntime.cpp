@@ -25,7 +25,7 @@ bool startMusicWorker(AppContext& ctx) {
     return m.musicWorker->start();
 }
 
-bool startTaskWorker(AppContext& ctx) {
+bool startTaskWorker(AppContext& ctx, Process& process) {
     MusicRuntime& m = musicRuntime();
     TaskWorkerSetup setup;
     setup.control = m.control;
@@ -35,7 +35,7 @@ bool startTaskWorker(AppContext& ctx) {
     setup.measureLength = [](const std::filesystem::path& song) {
         return platform::makeSystemAudio()->measureLengthMs(song);
     };
-    SongCheckRequest request{ctx.programDir, ctx.executablePath, {}, kPlaylistCheck, std::chrono::milliseconds(3000)};
+    SongCheckRequest request{ctx.programDir, &process, kPlaylistCheck, std::chrono::milliseconds(3000)};
     setup.checkSong = [request](const std::filesystem::path& song) { return checkSongPlayable(song, request); };
     m.taskWorker = std::make_unique<CTaskThread>(std::move(setup));
     return m.taskWorker->start();

@@ -3,6 +3,7 @@
 // process (the process ends without joining them, as every worker of the main role).
 
 #include "core/AppContext.h"
+#include "core/Process.h"
 #include "saver/CMusicThread.h"
 #include "saver/CTaskThread.h"
 #include "saver/MusicControl.h"
@@ -25,6 +26,7 @@ MusicRuntime& musicRuntime();
 bool startMusicWorker(AppContext& ctx);
 // Starts the task worker (CTaskThread): check passes over the playlist through the check process,
 // and the UPDATE_TIME heartbeat. False when the thread cannot be created ("建立线程错误3！").
-bool startTaskWorker(AppContext& ctx);
+// `process` starts the check processes and must outlive the worker.
+bool startTaskWorker(AppContext& ctx, Process& process);
 
 }  // namespace kalimo

@@ -5,38 +5,12 @@
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/MusicControl.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
-#include <vector>
-
-extern char** environ;
 
 namespace kalimo {
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Reaps the check process in the background; one that is still there long after the requester
-// gave up (a decoder stuck beyond its own time-out) is killed.
-void reapLater(pid_t pid, std::chrono::milliseconds grace) {
-    try {
-        std::thread([pid, grace] {
-            auto end = Clock::now() + grace;
-            while (Clock::now() < end) {
-                if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
-                std::this_thread::sleep_for(50ms);
-            }
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }).detach();
-    } catch (const std::system_error&) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
 
 bool hangHookSet() {
     // Test hook: the worker hangs after it took the song, as on a file that blocks the decoder.
@@ -58,20 +32,14 @@ std::string musicCheckArgument(const std::string& songPath, int checkNumber) {
 }
 
 bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest& request) {
-    if (!isRegularFile(song)) return false;
+    if (!isRegularFile(song) || !request.process) return false;
     auto exchange = checkFileFor(request.programDir, request.checkNumber);
     removeQuietly(exchange);
     ConfigStore store(exchange);
     store.writeString(kCheckSection, kCheckKey, "0");
 
-    std::vector<std::string> args{request.executable.string()};
-    args.insert(args.end(), request.leadingArgs.begin(), request.leadingArgs.end());
-    args.push_back(musicCheckArgument(song.string(), request.checkNumber));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const auto pid = request.process->startSelf(musicCheckArgument(song.string(), request.checkNumber));
+    if (!pid) return false;
 
     auto start = Clock::now();
     bool answered = false, playable = false;
@@ -85,8 +53,9 @@ bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest
         }
         std::this_thread::sleep_for(20ms);
     }
-    // The process ends by itself right after it answers, or after its own time-out.
-    reapLater(pid, answered ? 5000ms : request.limit + 5000ms);
+    // The process ends by itself right after it answers, or after its own time-out; one still there
+    // long after that (a decoder stuck beyond its own time-out) is ended.
+    request.process->endAfter(*pid, int((answered ? 5000ms : request.limit + 5000ms).count()));
     return playable;
 }
 

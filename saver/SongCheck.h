@@ -4,6 +4,7 @@
 // asks. The two sides talk through an INI exchange file in the program directory: section "CHECK",
 // key "Check_Flag": "0" asked, "2" playback started, "3" it did not.
 
+#include "core/Process.h"
 #include "saver/AudioService.h"
 
 #include <atomic>
@@ -32,13 +33,12 @@ std::string musicCheckArgument(const std::string& songPath, int checkNumber);
 
 struct SongCheckRequest {
     std::filesystem::path programDir;
-    std::filesystem::path executable;  // the program itself
-    std::vector<std::string> leadingArgs;  // arguments before the check argument (none for the program)
+    Process* process = nullptr;  // starts the check role of our own executable
     int checkNumber = kPlaylistCheck;
     std::chrono::milliseconds limit{3000};
 };
 
-// Requester side: starts the check process (argument list, no shell) and polls the exchange file
+// Requester side: starts the check process (Process::startSelf) and polls the exchange file
 // every 20 ms. A missing file, a process that cannot start, crashes or does not answer within the
 // limit all mean "not playable". A check process that outlives the limit by far is killed.
 bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest& request);

@@ -21,7 +21,7 @@ class DesktopIdleSource;
 
 struct MainSaverHooks {
     std::shared_ptr<MusicControl> music;
-    Process* process = nullptr;             // null: a detached starter of our own executable
+    Process* process = nullptr;             // null: one of its own
     FlashControlFactory makeControl;        // the Flash player, when there is one
     std::function<FlashState()> flashState; // the probe's answer
     std::function<void()> saveSettings;     // the screensaver page's save-and-validate

@@ -13,6 +13,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
 #include "platform/LockGuard.h"
+#include "platform/SystemProcess.h"
 #include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
 
@@ -35,12 +36,12 @@ void holdForTests() {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int runMainRole(AppContext& ctx) {
+int runMainRole(AppContext& ctx, Process& process) {
     MainRoleHooks hooks;
-    hooks.startThreads = [](AppContext& c) -> std::string {
+    hooks.startThreads = [&process](AppContext& c) -> std::string {
         if (!startMusicWorker(c)) return "建立线程错误4！";
         if (!startLoadThread(c)) return "建立线程错误1！";
-        if (!startTaskWorker(c)) return "建立线程错误3！";
+        if (!startTaskWorker(c, process)) return "建立线程错误3！";
         return {};
     };
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
@@ -89,9 +90,12 @@ int main(int argc, char** argv) {
     in.screenWidth = 1024;
     in.screenHeight = 768;
 
+    // The adapters of the roles, created here and handed down.
+    platform::SystemProcess process(in.executable);
+
     const RoleRequest& role = commonStartup(ctx, in);
     switch (role.role) {
-        case Role::Main: return runMainRole(ctx);
+        case Role::Main: return runMainRole(ctx, process);
         case Role::MusicCheck: return runMusicCheckRole(ctx, role.checkPath, role.checkNumber);
         case Role::AppManage: return runAppManageRole(ctx, role.argument);
         case Role::DownloadManager: return firstInstance(role) ? runDownloadRole(ctx) : 0;

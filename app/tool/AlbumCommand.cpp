@@ -1,4 +1,5 @@
 // kalimo-tool album info|extract|make: album files from the command line.
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "formats/AlbumContainer.h"
@@ -26,12 +27,21 @@ std::string oneLine(std::string text) {
     return out;
 }
 
+constexpr const char* kUsage =
+    "album info FILE  -- verify an album, template, network album or network template "
+    "(told by extension) and list its items; exit 1 with the reason when it is damaged\n"
+    "  kalimo-tool album extract FILE DIR  -- write ScreenSave.ini, Photo.ini (unscrambled), "
+    "bg_N, anim_N, frame_N, photo_N.jpg and music.mp3/.wav into DIR\n"
+    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --out FILE  "
+    "-- make an album (.sc_) or network album (.nsc_, by FILE's extension) from a template and "
+    "a photo folder with its Photo.ini";
+
 std::optional<AlbumContainer> open(const std::string& file, std::string& error) {
     return AlbumContainer::load(file, containerTypeFor(file), &error);
 }
 
 int info(const std::vector<std::string>& args) {
-    if (args.size() != 2) return fail("usage: kalimo-tool album info FILE");
+    if (args.size() != 2) return usageError("album info takes one FILE", kUsage);
     std::string error;
     auto container = open(args[1], error);
     if (!container) {
@@ -43,7 +53,7 @@ int info(const std::vector<std::string>& args) {
 }
 
 int extract(const std::vector<std::string>& args) {
-    if (args.size() != 3) return fail("usage: kalimo-tool album extract FILE DIR");
+    if (args.size() != 3) return usageError("album extract takes FILE and DIR", kUsage);
     std::string error;
     auto container = open(args[1], error);
     if (!container) {
@@ -60,20 +70,17 @@ int extract(const std::vector<std::string>& args) {
 }
 
 int make(const std::vector<std::string>& args) {
+    ToolArgs a(args, kUsage, {{}, {"--template", "--photos", "--music", "--captions", "--out"}});
+    a.wordCount(1, 1);
     AlbumMakeRequest request;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (i + 1 >= args.size()) return fail("option " + option + " needs a value");
-        const std::string& value = args[++i];
-        if (option == "--template") request.templateFile = value;
-        else if (option == "--photos") request.photoDir = value;
-        else if (option == "--music") request.musicFile = value;
-        else if (option == "--captions") request.captionFile = value;
-        else if (option == "--out") request.outputFile = value;
-        else return fail("unknown option " + option);
-    }
+    request.templateFile = a.text("--template").value_or("");
+    request.photoDir = a.text("--photos").value_or("");
+    request.musicFile = a.text("--music").value_or("");
+    request.captionFile = a.text("--captions").value_or("");
+    request.outputFile = a.text("--out").value_or("");
     if (request.templateFile.empty() || request.photoDir.empty() || request.outputFile.empty())
-        return fail("usage: kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --out FILE");
+        a.reject("album make needs --template, --photos and --out");
+    if (!a) return a.fail();
     const bool network = containerTypeFor(request.outputFile) == ContainerType::NetworkAlbum;
     const AlbumMakeResult result = network ? makeNetworkAlbum(request) : makeAlbum(request);
     if (!result.ok()) {
@@ -92,20 +99,12 @@ int albumCommand(const std::vector<std::string>& args) {
     if (sub == "info") return info(args);
     if (sub == "extract") return extract(args);
     if (sub == "make") return make(args);
-    return fail("usage: kalimo-tool album info FILE | extract FILE DIR | make --template T --photos DIR "
-                "[--music F] [--captions F] --out FILE");
+    return usageError(sub.empty() ? "album: a subcommand is missing" : "album: unknown subcommand '" + sub + "'",
+                      kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("album",
-                    "album info FILE  -- verify an album, template, network album or network template "
-                    "(told by extension) and list its items; exit 1 with the reason when it is damaged\n"
-                    "  kalimo-tool album extract FILE DIR  -- write ScreenSave.ini, Photo.ini (unscrambled), "
-                    "bg_N, anim_N, frame_N, photo_N.jpg and music.mp3/.wav into DIR\n"
-                    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --out FILE  "
-                    "-- make an album (.sc_) or network album (.nsc_, by FILE's extension) from a template and "
-                    "a photo folder with its Photo.ini",
-                    albumCommand);
+KALIMO_TOOL_COMMAND("album", kUsage, albumCommand);
 
 }  // namespace kalimo::tool

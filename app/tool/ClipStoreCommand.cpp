@@ -1,14 +1,21 @@
 // kalimo-tool clipstore: builds and inspects clip stores ("btfc.xl"), for fixtures and trials.
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/FileIO.h"
 #include "saver/ClipStore.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace kalimo::tool {
 namespace {
+
+constexpr const char* kUsage =
+    "clipstore pack OUT [--random] [--once] CLIP.swf:MS[:LINK]...  -- build a clip store "
+    "(\"btfc.xl\") of 1-10 clips shown MS milliseconds each; --random: random order without "
+    "repeat, --once: each clip at most once per run | clipstore info FILE  -- list its clips";
 
 // CLIP.swf:MS:LINK — the link may itself hold colons, so only the first two separate fields.
 bool parseClipArg(const std::string& arg, ClipSource& clip, std::string& error) {
@@ -32,25 +39,23 @@ bool parseClipArg(const std::string& arg, ClipSource& clip, std::string& error) 
 }
 
 int pack(const std::vector<std::string>& args) {
-    ClipOrder order = ClipOrder::InTurn;
-    bool repeat = true;
+    ToolArgs a(args, kUsage, {{"--random", "--once"}, {}});
+    a.wordCount(2, SIZE_MAX);
+    if (!a) return a.fail();
+    const ClipOrder order = a.has("--random") ? ClipOrder::Random : ClipOrder::InTurn;
+    const bool repeat = !a.has("--once");
+    const std::string out = a.word(1);
     std::vector<ClipSource> clips;
     std::string error;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--random") {
-            order = ClipOrder::Random;
-        } else if (args[i] == "--once") {
-            repeat = false;
-        } else {
-            ClipSource clip;
-            if (!parseClipArg(args[i], clip, error)) return fail(error);
-            clips.push_back(std::move(clip));
-        }
+    for (std::size_t i = 2; i < a.words().size(); ++i) {
+        ClipSource clip;
+        if (!parseClipArg(a.word(i), clip, error)) return fail(error);
+        clips.push_back(std::move(clip));
     }
-    std::vector<std::uint8_t> out;
-    if (!buildClipStore(clips, order, repeat, out, error)) return fail(error);
-    if (!writeFileAtomic(args[1], out)) return fail("cannot write " + args[1]);
-    std::printf("%s: %zu clips, %s, %s\n", args[1].c_str(), clips.size(),
+    std::vector<std::uint8_t> bytes;
+    if (!buildClipStore(clips, order, repeat, bytes, error)) return fail(error);
+    if (!writeFileAtomic(out, bytes)) return fail("cannot write " + out);
+    std::printf("%s: %zu clips, %s, %s\n", out.c_str(), clips.size(),
                 order == ClipOrder::Random ? "random" : "in turn", repeat ? "may repeat" : "once per run");
     return 0;
 }
@@ -76,15 +81,11 @@ int info(const std::string& file) {
 int clipStoreCommand(const std::vector<std::string>& args) {
     if (args.size() >= 3 && args[0] == "pack") return pack(args);
     if (args.size() == 2 && args[0] == "info") return info(args[1]);
-    return fail("usage: kalimo-tool clipstore pack OUT [--random] [--once] CLIP.swf:MS[:LINK]... | clipstore info FILE");
+    return usageError("clipstore: pack OUT CLIP... or info FILE expected", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("clipstore",
-                    "clipstore pack OUT [--random] [--once] CLIP.swf:MS[:LINK]...  -- build a clip store "
-                    "(\"btfc.xl\") of 1-10 clips shown MS milliseconds each; --random: random order without "
-                    "repeat, --once: each clip at most once per run | clipstore info FILE  -- list its clips",
-                    clipStoreCommand);
+KALIMO_TOOL_COMMAND("clipstore", kUsage, clipStoreCommand);
 
 }  // namespace kalimo::tool

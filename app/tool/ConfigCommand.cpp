@@ -1,4 +1,5 @@
 // kalimo-tool config: read and change one key of an INI file ("cfty.xl" and the others).
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/ConfigStore.h"
@@ -8,8 +9,10 @@
 namespace kalimo::tool {
 namespace {
 
+constexpr const char* kUsage = "config get|set|delete FILE SECTION KEY [VALUE]  -- read or change one INI key";
+
 int configCommand(const std::vector<std::string>& args) {
-    if (args.size() < 4) return fail("usage: config get|set|delete FILE SECTION KEY [VALUE]");
+    if (args.size() < 4) return usageError("config: too few arguments", kUsage);
     const std::string& sub = args[0];
     ConfigStore store(args[1]);
     const std::string& section = args[2];
@@ -28,12 +31,11 @@ int configCommand(const std::vector<std::string>& args) {
         if (!store.deleteKey(section, key)) return fail("cannot write " + args[1]);
         return 0;
     }
-    return fail("usage: config get|set|delete FILE SECTION KEY [VALUE]");
+    return usageError("config: get FILE SECTION KEY, set FILE SECTION KEY VALUE or delete FILE SECTION KEY", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("config", "config get|set|delete FILE SECTION KEY [VALUE]  -- read or change one INI key",
-                    configCommand);
+KALIMO_TOOL_COMMAND("config", kUsage, configCommand);
 
 }  // namespace kalimo::tool

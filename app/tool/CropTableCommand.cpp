@@ -1,4 +1,5 @@
 // kalimo-tool croptable: the photo crop table of a photo directory.
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "formats/PhotoCropTable.h"
@@ -8,8 +9,10 @@
 namespace kalimo::tool {
 namespace {
 
+constexpr const char* kUsage = "croptable rebuild DIR  -- list the album photos of DIR in its Photo.ini";
+
 int cropTableCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "rebuild") return fail("usage: croptable rebuild DIR");
+    if (args.size() != 2 || args[0] != "rebuild") return usageError("croptable: rebuild DIR expected", kUsage);
     RebuildResult result = rebuildCropTable(args[1]);
     if (!result.ok) return fail(result.error);
     PhotoCropTable table = PhotoCropTable::load(std::filesystem::path(args[1]) / kCropTableFile);
@@ -24,7 +27,6 @@ int cropTableCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("croptable", "croptable rebuild DIR  -- list the album photos of DIR in its Photo.ini",
-                    cropTableCommand);
+KALIMO_TOOL_COMMAND("croptable", kUsage, cropTableCommand);
 
 }  // namespace kalimo::tool

@@ -1,16 +1,10 @@
 // kalimo-tool dialog NAME [ARGS]: one real window alone, with the program's context.
+#include "ToolApplication.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolDialog.h"
 
-#include "core/AppContext.h"
-#include "core/Startup.h"
-#include "platform/ExecutablePath.h"
-#include "platform/web/FlashView.h"
-
-#include <QApplication>
-
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace kalimo::tool {
@@ -26,6 +20,8 @@ std::map<std::string, DialogEntry>& dialogs() {
     return table;
 }
 
+constexpr const char* kUsage = "dialog NAME [ARGS]  (opens one window alone; 'dialog --help' lists them)";
+
 int dialogCommand(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--help") {
         std::fprintf(args.empty() ? stderr : stdout, "usage: kalimo-tool dialog NAME [ARGS]\n");
@@ -33,20 +29,10 @@ int dialogCommand(const std::vector<std::string>& args) {
         return args.empty() ? 2 : 0;
     }
     auto it = dialogs().find(args[0]);
-    if (it == dialogs().end()) return fail("unknown dialog '" + args[0] + "'");
+    if (it == dialogs().end()) return usageError("unknown dialog '" + args[0] + "'", kUsage);
 
-    AppContext& ctx = app();
-    const auto self = platform::executablePath();
-    setPaths(ctx, programDirectoryFor(self, std::getenv("KALIMO_HOME")));
-    ctx.executablePath = self;
-    ctx.executableName = self.filename().string();
-    createDataDirectories(ctx);
-
-    web::prepareWebEngineBeforeApplication();
-    static int qtArgc = 1;
-    static char qtName[] = "kalimo-tool";
-    static char* qtArgv[] = {qtName, nullptr};
-    QApplication qt(qtArgc, qtArgv);
+    prepareProgramContext();
+    const auto qt = makeQtApplication(QtKind::WidgetsAndWeb);
     return it->second.fn(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
@@ -56,6 +42,6 @@ DialogRegistration::DialogRegistration(const char* name, const char* usage, Dial
     dialogs().emplace(name, DialogEntry{usage, fn});
 }
 
-KALIMO_TOOL_COMMAND("dialog", "dialog NAME [ARGS]  (opens one window alone; 'dialog --help' lists them)", dialogCommand);
+KALIMO_TOOL_COMMAND("dialog", kUsage, dialogCommand);
 
 }  // namespace kalimo::tool

@@ -1,5 +1,7 @@
 // kalimo-tool flash: plays a Flash movie as the screensaver does, checks the Flash player, reads
 // movie headers.
+#include "ToolApplication.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/FileIO.h"
@@ -20,13 +22,12 @@
 namespace kalimo::tool {
 namespace {
 
-std::unique_ptr<QApplication> makeApplication() {
-    static int argc = 1;
-    static char name[] = "kalimo-tool";
-    static char* argv[] = {name, nullptr};
-    web::prepareWebEngineBeforeApplication();
-    return std::make_unique<QApplication>(argc, argv);
-}
+constexpr const char* kUsage =
+    "flash play FILE.swf [--scale 0|1] [--home DIR] [--no-foreground-watch]  -- play a movie as "
+    "the Flash screensaver, full screen, until a key or click (--scale 0: two thirds of the "
+    "screen; --home: program folder whose clip store \"btfc.xl\" gives the clip) | flash info "
+    "FILE.swf  -- header of a movie | flash make OUT.swf [--frames N] [--rate FPS] [--size WxH] [--color RRGGBB]  "
+    "-- write a test movie | flash probe  -- is the Flash player usable";
 
 int info(const std::string& file) {
     auto result = readSwfHeaderFile(file);
@@ -43,33 +44,32 @@ int info(const std::string& file) {
 
 // A plain test movie: a coloured stage with a block in the middle.
 int make(const std::vector<std::string>& args) {
+    ToolArgs a(args, kUsage, {{}, {"--frames", "--rate", "--size", "--color"}});
     SimpleSwf movie;
     movie.frames = 24;
     movie.background = 0x204080;
-    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
-        const std::string& option = args[i];
-        const std::string& value = args[i + 1];
-        if (option == "--frames") {
-            movie.frames = static_cast<std::uint16_t>(std::clamp(std::atoi(value.c_str()), 1, 65535));
-        } else if (option == "--rate") {
-            movie.frameRate = std::atof(value.c_str());
-        } else if (option == "--size" && std::sscanf(value.c_str(), "%dx%d", &movie.width, &movie.height) == 2) {
-        } else if (option == "--color") {
-            movie.background = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
-        } else {
-            return fail("unknown option " + option);
-        }
+    long long width = movie.width, height = movie.height;
+    a.number("--frames", 1, 65535, movie.frames);
+    // The header keeps the rate in 8.8 fixed point.
+    a.decimal("--rate", 0.01, 255.0, movie.frameRate);
+    a.pair("--size", 'x', 1, 8000, 1, 8000, width, height);
+    if (const auto color = a.text("--color")) {
+        const bool hex = color->size() == 6 && color->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (hex) movie.background = static_cast<std::uint32_t>(std::strtoul(color->c_str(), nullptr, 16));
+        else a.reject("--color must be six hexadecimal digits RRGGBB");
     }
-    if (args.size() % 2 != 0) return fail("option without a value");
-    if (movie.width < 1 || movie.height < 1 || movie.width > 8000 || movie.height > 8000) return fail("bad --size");
+    a.wordCount(2, 2);
+    if (!a) return a.fail();
+    movie.width = int(width);
+    movie.height = int(height);
     movie.rectColor = ~movie.background & 0xFFFFFF;
     movie.rect = {movie.width / 4, movie.height / 4, movie.width / 2, movie.height / 2};
-    if (!writeFileAtomic(args[1], buildSimpleSwf(movie))) return fail("cannot write " + args[1]);
-    return info(args[1]);
+    if (!writeFileAtomic(a.word(1), buildSimpleSwf(movie))) return fail("cannot write " + a.word(1));
+    return info(a.word(1));
 }
 
 int probe() {
-    auto app = makeApplication();
+    auto app = makeQtApplication(QtKind::WidgetsAndWeb);
     if (web::findRuffleDirectory().empty()) {
         std::printf("no Flash player: ruffle/ruffle.js is not beside the executable (scripts/install-ruffle)\n");
         return 1;
@@ -80,23 +80,17 @@ int probe() {
 }
 
 int play(const std::vector<std::string>& args) {
+    ToolArgs a(args, kUsage, {{"--no-foreground-watch"}, {"--scale", "--home"}});
     FlashSaverOptions options;
-    options.movieFile = std::filesystem::absolute(args[1]);
-    std::string home;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--scale" && i + 1 < args.size()) {
-            options.playScale = std::atoi(args[++i].c_str());
-        } else if (args[i] == "--home" && i + 1 < args.size()) {
-            home = args[++i];
-        } else if (args[i] == "--no-foreground-watch") {
-            options.watchForeground = false;
-        } else {
-            return fail("unknown option " + args[i]);
-        }
-    }
+    a.number("--scale", 0, 1, options.playScale);
+    a.wordCount(2, 2);
+    if (!a) return a.fail();
+    const std::string home = a.text("--home").value_or("");
+    options.watchForeground = !a.has("--no-foreground-watch");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(options.movieFile, ec)) return fail("no such movie " + args[1]);
-    auto app = makeApplication();
+    options.movieFile = std::filesystem::absolute(a.word(1), ec);
+    if (!std::filesystem::is_regular_file(options.movieFile, ec)) return fail("no such movie " + a.word(1));
+    auto app = makeQtApplication(QtKind::WidgetsAndWeb);
     // Without --home there is no clip store: a scratch folder takes the temporary clips.
     QTemporaryDir scratch;
     options.programDir = home.empty() ? std::filesystem::path(scratch.path().toStdString()) : std::filesystem::path(home);
@@ -115,19 +109,11 @@ int flashCommand(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "info") return info(args[1]);
     if (args.size() >= 2 && args[0] == "make") return make(args);
     if (args.size() == 1 && args[0] == "probe") return probe();
-    return fail("usage: kalimo-tool flash play FILE.swf [--scale 0|1] [--home DIR] [--no-foreground-watch] | "
-                "flash info FILE.swf | flash make OUT.swf [--frames N] [--rate FPS] [--size WxH] [--color RRGGBB] | "
-                "flash probe");
+    return usageError(args.empty() ? "flash: a subcommand is missing" : "flash: bad use of '" + args[0] + "'", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("flash",
-                    "flash play FILE.swf [--scale 0|1] [--home DIR] [--no-foreground-watch]  -- play a movie as "
-                    "the Flash screensaver, full screen, until a key or click (--scale 0: two thirds of the "
-                    "screen; --home: program folder whose clip store \"btfc.xl\" gives the clip) | flash info "
-                    "FILE.swf  -- header of a movie | flash make OUT.swf [--frames N] [--rate FPS] [--size WxH] [--color RRGGBB]  "
-                    "-- write a test movie | flash probe  -- is the Flash player usable",
-                    flashCommand);
+KALIMO_TOOL_COMMAND("flash", kUsage, flashCommand);
 
 }  // namespace kalimo::tool

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
+#include "platform/SystemProcess.h"
 #include "platform/session/DesktopIdleSource.h"
 #include "platform/web/FlashView.h"
 #include "saver/CLoadThread.h"
@@ -19,7 +20,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -33,27 +33,6 @@ namespace kalimo::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Starts the program's own executable (the "kalimo" beside this tool) and other programs,
-// detached, with argument lists.
-class DetachedProcess final : public Process {
-public:
-    explicit DetachedProcess(fs::path self) : self_(std::move(self)) {}
-    std::optional<long> startSelf(const std::string& roleArgument) override {
-        return startProgram(self_.string(), {roleArgument});
-    }
-    std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        QStringList list;
-        for (const auto& a : args) list << QString::fromStdString(a);
-        qint64 pid = 0;
-        if (!QProcess::startDetached(QString::fromStdString(program), list, QString(), &pid)) return std::nullopt;
-        return long(pid);
-    }
-    bool openUrl(const std::string&) override { return false; }
-
-private:
-    fs::path self_;
-};
 
 void setUpContext(AppContext& ctx) {
     const fs::path self = platform::executablePath();
@@ -115,7 +94,8 @@ int watchCommand(const std::vector<std::string>& args) {
     if (!loader.start()) return fail("建立线程错误1！");
 
     platform::DesktopIdleSource session;
-    DetachedProcess process(platform::executablePath().parent_path() / "kalimo");
+    // The channel window and the lock guard are roles of the program beside this tool.
+    platform::SystemProcess process(platform::executablePath().parent_path() / "kalimo");
     SaverRuntimeOptions options;
     options.context = &ctx;
     options.holder = &playerHolder();

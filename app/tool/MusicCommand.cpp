@@ -1,5 +1,6 @@
 // kalimo-tool music: play songs from the terminal through the music worker, so that a person can
 // hear and check the player.
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "platform/audio/SdlMpg123Audio.h"
@@ -23,26 +24,27 @@ std::string clock(std::uint32_t ms) {
     return text;
 }
 
+constexpr const char* kUsage = "music play [--random] [--volume 0-1000] FILE...  -- play songs through the music worker";
+
 int play(const std::vector<std::string>& args) {
+    ToolArgs a(std::vector<std::string>(args.begin() + 1, args.end()), kUsage, {{"--random"}, {"--volume"}});
     auto control = std::make_shared<MusicControl>();
-    control->volume = 1000;
+    int volume = 1000;
+    a.number("--volume", 0, 1000, volume);
+    if (!a) return a.fail();
+    control->volume = volume;
+    control->randomOrder = a.has("--random");
     std::vector<std::string> songs;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--random") {
-            control->randomOrder = true;
-        } else if (args[i] == "--volume" && i + 1 < args.size()) {
-            control->volume = std::clamp(std::atoi(args[++i].c_str()), 0, 1000);
-        } else {
-            std::error_code ec;
-            auto path = std::filesystem::absolute(args[i], ec);
-            if (!std::filesystem::is_regular_file(path, ec)) {
-                std::fprintf(stderr, "kalimo-tool: no such song: %s\n", args[i].c_str());
-                continue;
-            }
-            songs.push_back(path.string());
+    for (const auto& word : a.words()) {
+        std::error_code ec;
+        auto path = std::filesystem::absolute(word, ec);
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            std::fprintf(stderr, "kalimo-tool: no such song: %s\n", word.c_str());
+            continue;
         }
+        songs.push_back(path.string());
     }
-    if (songs.empty()) return fail("music play: no song to play");
+    if (songs.empty()) return a.fail("music play: no song to play");
     {
         // The worker fails silently, as the player must; say once why nothing would be heard.
         auto probe = platform::makeSystemAudio();
@@ -82,15 +84,12 @@ int play(const std::vector<std::string>& args) {
 }
 
 int musicCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return fail("music: play expected");
-    if (args[0] == "play") return play(args);
-    return fail("music: unknown subcommand '" + args[0] + "'");
+    if (!args.empty() && args[0] == "play") return play(args);
+    return usageError(args.empty() ? "music: play expected" : "music: unknown subcommand '" + args[0] + "'", kUsage);
 }
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("music",
-                    "music play [--random] [--volume 0-1000] FILE...  -- play songs through the music worker",
-                    musicCommand);
+KALIMO_TOOL_COMMAND("music", kUsage, musicCommand);
 
 }  // namespace kalimo::tool

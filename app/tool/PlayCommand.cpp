@@ -1,5 +1,7 @@
 // kalimo-tool play: plays an album or a Flash movie full screen as the screensaver launch does,
 // with the music of the configuration, and reports the frame rate it reached.
+#include "ToolApplication.h"
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/AppContext.h"
@@ -31,7 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: kalimo-tool play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]";
+    "play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]  -- play an "
+    "album or a Flash movie full screen as the screensaver does (music, clip store and folders of "
+    "KALIMO_HOME or of the program), until a key or click; --size is the album's output size "
+    "(default 1366x768); --frames / --seconds end the show after N frames drawn / S seconds of "
+    "playing; --plain leaves the Flash player out (no clip); --stats adds the CPU use. Prints the "
+    "frame rate reached";
 
 std::string lowerExtension(const fs::path& file) {
     std::string ext = file.extension().string();
@@ -58,63 +65,27 @@ long long cpuTicks(int tid = 0) {
 }
 
 int playCommand(const std::vector<std::string>& args) {
-    fs::path file;
+    ToolArgs a(args, kUsage, {{"--plain", "--stats"}, {"--size", "--frames", "--seconds"}});
     ShowOptions options;
-    bool plain = false, stats = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        if (a == "--size") {
-            long long w = 0, h = 0;
-            const std::size_t x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), 640, 4096, w) ||
-                !parseInt(v.substr(x + 1), 480, 4096, h))
-                return fail("--size must be WxH, from 640x480 to 4096x4096");
-            options.outputWidth = int(w);
-            options.outputHeight = int(h);
-        } else if (a == "--frames") {
-            if (!value(v) || !parseInt(v, 1, LLONG_MAX, n)) return fail("--frames must be a positive number");
-            options.endAfterFrames = std::uint64_t(n);
-        } else if (a == "--seconds") {
-            if (!value(v) || !parseInt(v, 1, 86400, n)) return fail("--seconds must be 1-86400");
-            options.endAfterMs = n * 1000;
-        } else if (a == "--plain") {
-            plain = true;
-        } else if (a == "--stats") {
-            stats = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return fail("unknown option " + a + "\n" + kUsage);
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            return fail(kUsage);
-        }
-    }
-    if (file.empty()) return fail(kUsage);
+    long long width = options.outputWidth, height = options.outputHeight, seconds = 0;
+    a.pair("--size", 'x', 640, 4096, 480, 4096, width, height);
+    a.number("--frames", 1, LLONG_MAX, options.endAfterFrames);
+    a.number("--seconds", 1, 86400, seconds);
+    a.wordCount(1, 1);
+    if (!a) return a.fail();
+    options.outputWidth = int(width);
+    options.outputHeight = int(height);
+    if (seconds > 0) options.endAfterMs = seconds * 1000;
+    const bool plain = a.has("--plain"), stats = a.has("--stats");
+    fs::path file = a.word(0);
     std::error_code ec;
     file = fs::absolute(file, ec);
     const std::string ext = lowerExtension(file);
     if (ext != ".sc_" && ext != ".swf") return fail("play needs an album (.sc_) or a Flash movie (.swf)");
     if (!fs::is_regular_file(file, ec)) return fail("no such file " + file.string());
 
-    AppContext& ctx = app();
-    fs::path self = platform::executablePath();
-    setPaths(ctx, programDirectoryFor(self, std::getenv("KALIMO_HOME")));
-    ctx.executablePath = self;
-    ctx.executableName = self.filename().string();
-    createDataDirectories(ctx);
-
-    if (!plain) web::prepareWebEngineBeforeApplication();
-    static int qtArgc = 1;
-    static char qtName[] = "kalimo-tool";
-    static char* qtArgv[] = {qtName, nullptr};
-    QApplication qt(qtArgc, qtArgv);
+    AppContext& ctx = prepareProgramContext();
+    const auto qt = makeQtApplication(plain ? QtKind::Widgets : QtKind::WidgetsAndWeb);
     // The Flash player sits beside the program, found through the application.
     const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
 
@@ -194,13 +165,6 @@ int playCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("play",
-                    "play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]  -- play an "
-                    "album or a Flash movie full screen as the screensaver does (music, clip store and folders of "
-                    "KALIMO_HOME or of the program), until a key or click; --size is the album's output size "
-                    "(default 1366x768); --frames / --seconds end the show after N frames drawn / S seconds of "
-                    "playing; --plain leaves the Flash player out (no clip); --stats adds the CPU use. Prints the "
-                    "frame rate reached",
-                    playCommand);
+KALIMO_TOOL_COMMAND("play", kUsage, playCommand);
 
 }  // namespace kalimo::tool

@@ -1,4 +1,5 @@
 // kalimo-tool scene: looks into a scene script ("ScreenSave.ini", unscrambled).
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "core/FileIO.h"
@@ -10,6 +11,8 @@
 namespace kalimo::tool {
 namespace {
 
+constexpr const char* kUsage = "scene dump FILE  -- summary of a scene script (screens, slides, cartoons)";
+
 void printCartoons(const char* indent, const std::array<CartoonRecord, kMaxCartoons>& cartoons) {
     for (int i = 0; i < kMaxCartoons; ++i) {
         const CartoonRecord& c = cartoons[std::size_t(i)];
@@ -20,7 +23,7 @@ void printCartoons(const char* indent, const std::array<CartoonRecord, kMaxCarto
 }
 
 int sceneCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "dump") return fail("usage: scene dump FILE");
+    if (args.size() != 2 || args[0] != "dump") return usageError("scene: dump FILE expected", kUsage);
     auto bytes = readWholeFile(args[1], 16u << 20);
     if (!bytes) return fail("cannot read " + args[1]);
     auto model = std::make_unique<SceneModel>();
@@ -61,7 +64,6 @@ int sceneCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("scene", "scene dump FILE  -- summary of a scene script (screens, slides, cartoons)",
-                    sceneCommand);
+KALIMO_TOOL_COMMAND("scene", kUsage, sceneCommand);
 
 }  // namespace kalimo::tool

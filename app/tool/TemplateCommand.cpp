@@ -1,4 +1,5 @@
 // kalimo-tool template pack: builds an album template from a folder, for template authors.
+#include "ToolArgs.h"
 #include "ToolCommand.h"
 
 #include "formats/TemplatePacker.h"
@@ -8,9 +9,15 @@
 namespace kalimo::tool {
 namespace {
 
+constexpr const char* kUsage =
+    "template pack DIR OUT  -- pack DIR into a template (.ef_) or network template (.nef_): "
+    "DIR holds ScreenSave.ini and the pictures bg_1.jpg, bg_2.jpg, ... (backgrounds), "
+    "anim_1.bmp, ... (animations), frame_1.bmp, ... (photo frames); extensions .jpg, .jpeg, "
+    ".bmp or .gif; numbers from 1 without gaps (docs/TEMPLATES.md)";
+
 int templateCommand(const std::vector<std::string>& args) {
     if (args.size() != 3 || args[0] != "pack")
-        return fail("usage: kalimo-tool template pack DIR OUT (see docs/TEMPLATES.md)");
+        return usageError("template: pack DIR OUT expected", kUsage);
     const TemplatePackResult result = packTemplate(args[1], args[2]);
     for (const auto& warning : result.warnings) std::fprintf(stderr, "kalimo-tool: warning: %s\n", warning.c_str());
     if (!result.ok) {
@@ -24,11 +31,6 @@ int templateCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-KALIMO_TOOL_COMMAND("template",
-                    "template pack DIR OUT  -- pack DIR into a template (.ef_) or network template (.nef_): "
-                    "DIR holds ScreenSave.ini and the pictures bg_1.jpg, bg_2.jpg, ... (backgrounds), "
-                    "anim_1.bmp, ... (animations), frame_1.bmp, ... (photo frames); extensions .jpg, .jpeg, "
-                    ".bmp or .gif; numbers from 1 without gaps (docs/TEMPLATES.md)",
-                    templateCommand);
+KALIMO_TOOL_COMMAND("template", kUsage, templateCommand);
 
 }  // namespace kalimo::tool

@@ -31,16 +31,6 @@ int fail(const std::string& message) {
     std::fprintf(stderr, "kalimo-tool: %s\n", message.c_str());
     return 2;
 }
-
-bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 }  // namespace kalimo::tool
 
 int main(int argc, char** argv) {

@@ -19,7 +19,8 @@ TEST(MusicRuntime, WorkersStartOnTheContextAndEndWithTheQuitFlag) {
     AppContext& ctx = app();
     setPaths(ctx, dir.path());
     ASSERT_TRUE(startMusicWorker(ctx));
-    ASSERT_TRUE(startTaskWorker(ctx));
+    static RecordingProcess process;  // the task worker outlives the test
+    ASSERT_TRUE(startTaskWorker(ctx, process));
     MusicControl& control = *musicRuntime().control;
     std::uint32_t firstBeat = 0;
     for (int i = 0; i < 100 && (firstBeat = control.heartbeat) == 0; ++i) std::this_thread::sleep_for(10ms);

@@ -4,6 +4,7 @@
 #include "saver/SongCheck.h"
 
 #include "core/ConfigStore.h"
+#include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/Mp3Fixtures.h"
 #include "saver/Mp3Probe.h"
@@ -56,13 +57,14 @@ TEST(SongCheck, ArgumentCarriesCommasAsStars) {
 class SongCheckProcess : public ::testing::Test {
 protected:
     TempDir dir;
+    platform::SystemProcess process{KALIMO_BIN};
     void SetUp() override { ::setenv("KALIMO_HOME", dir.path().c_str(), 1); }
     void TearDown() override {
         ::unsetenv("KALIMO_HOME");
         ::unsetenv("KALIMO_TEST_CHECK_HANG");
     }
     SongCheckRequest request(int number = 2) {
-        return {dir.path(), KALIMO_BIN, {}, number, 3000ms};
+        return {dir.path(), &process, number, 3000ms};
     }
 };
 
@@ -75,9 +77,10 @@ TEST_F(SongCheckProcess, GoodAndBadSongs) {
     EXPECT_FALSE(checkSongPlayable(dir / "bad.mp3", request()));
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(checkSongPlayable(dir / "missing.mp3", request()));
-    auto noProgram = request();
-    noProgram.executable = dir / "no-such-program";
-    EXPECT_FALSE(checkSongPlayable(good, noProgram));
+    platform::SystemProcess noProgram(dir / "no-such-program");
+    auto request2 = request();
+    request2.process = &noProgram;
+    EXPECT_FALSE(checkSongPlayable(good, request2));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
@@ -94,6 +97,24 @@ TEST_F(SongCheckProcess, AHangingCheckTimesOutWithoutHurtingTheCaller) {
     EXPECT_TRUE(flag == 0 || flag == 3) << flag;
     for (int i = 0; i < 200 && checkFlag(dir / "TmpCheck2.tmp") != 3; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(checkFlag(dir / "TmpCheck2.tmp"), 3);
+}
+
+TEST(SongCheck, StartsTheCheckRoleAndEndsAProcessThatNeverAnswers) {
+    TempDir dir;
+    auto song = test::makeMp3(dir.path(), "a,b.mp3", {.seconds = 0.2});
+    RecordingProcess process;
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms}));
+    ASSERT_EQ(process.calls.size(), 2u);
+    EXPECT_EQ(process.calls[0].kind, "self");
+    EXPECT_EQ(process.calls[0].args, std::vector<std::string>{musicCheckArgument(song.string(), 2)});
+    EXPECT_EQ(process.calls[1].kind, "end");
+    EXPECT_EQ(process.calls[1].args, (std::vector<std::string>{"4242", "5060"}));
+
+    process.calls.clear();
+    process.succeed = false;
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms}));
+    EXPECT_EQ(process.calls.size(), 1u);  // nothing started, nothing to end
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), nullptr, 2, 60ms}));
 }
 
 TEST(Mp3Probe, DecidesWhetherMp3CanBePlayed) {
