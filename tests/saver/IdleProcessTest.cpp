@@ -206,8 +206,9 @@ TEST(IdleProcessTest, AlbumCoversEveryScreenAfterAMinuteAndAKeyEndsItThenLocks) 
     const fs::path locker = scripts / "lock.sh";
     test::writeText(locker, "#!/bin/sh\necho \"$@\" >> \"$1\"\n");
     ::chmod(locker.c_str(), 0755);
-    Watcher w(/*twoHeads=*/true, "W_TIME=0\r\nPASSWORD=1\r\nLAST_TYPE=0\r\nLAST_SEL_1=相册\r\nLOCK_COMMAND=\"" +
-                                     locker.string() + "\" \"" + record.string() + "\"\r\n");
+    Watcher w(/*twoHeads=*/true, "W_TIME=0\r\nPASSWORD=1\r\nLAST_TYPE=0\r\nLOCK_COMMAND=\"" + locker.string() + "\" \"" +
+                                     record.string() + "\"\r\n");
+    Settings(w.ctx.configFile).setLastAlbum("相册");  // the file is GB18030: written through the store
     test::writeBytes(w.ctx.albumDir / "相册.sc_", test::buildAlbum(test::smallAlbum()));
     ASSERT_TRUE(w.ready());
     w.start();
