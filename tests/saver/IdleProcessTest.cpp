@@ -277,5 +277,27 @@ TEST(IdleProcessTest, MouseInhibitAndChannelHoldItBack) {
     EXPECT_GE(inhibit.seconds(), 92.0);
 }
 
+
+TEST(IdleProcessTest, CrashDuringAPasswordShowStillLocks) {
+    if (!toolsPresent()) GTEST_SKIP() << "needs Xvfb, xdotool and dbus-daemon";
+    test::TempDir scripts;
+    const fs::path record = scripts / "locked";
+    const fs::path locker = scripts / "lock.sh";
+    test::writeText(locker, "#!/bin/sh\necho \"$@\" >> \"$1\"\n");
+    ::chmod(locker.c_str(), 0755);
+    Watcher w(false, "W_TIME=10\r\nPASSWORD=1\r\nLAST_TYPE=0\r\nLOCK_COMMAND=\"" + locker.string() + "\" \"" +
+                         record.string() + "\"\r\n");
+    Settings(w.ctx.configFile).setLastAlbum("相册");
+    test::writeBytes(w.ctx.albumDir / "相册.sc_", test::buildAlbum(test::smallAlbum()));
+    ASSERT_TRUE(w.ready());
+    w.start();
+    ASSERT_TRUE(waitUntil([&] { return w.launches() == 0; }, 30)) << w.log();
+    w.process->signal(SIGUSR1);  // as the tray's "预览屏保"
+    ASSERT_TRUE(waitUntil([&] { return w.state().count("last launch to windows"); }, 30)) << w.log();
+    EXPECT_FALSE(fs::exists(record));
+    w.process->signal(SIGKILL);  // the show's process dies with the show on screen
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 15)) << "the guard locks when the show's process dies";
+}
+
 }  // namespace
 }  // namespace kalimo
