@@ -3,13 +3,17 @@
 // status when the window closes.
 
 #include "core/AppContext.h"
+#include "core/Process.h"
 
+#include <filesystem>
 #include <string>
 
 namespace kalimo {
 
 // Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1).
-int runMainWindow(AppContext& ctx);
+int runMainWindow(AppContext& ctx, Process& process);
+// A second start of the main role: the running copy shows its window. False when none answered.
+bool askRunningCopyToShow(const AppContext& ctx);
 // MP3 check process: one check thread and the check window for `mp3Path`.
 int runMusicCheckRole(AppContext& ctx, const std::string& mp3Path, int checkNumber);
 // Download manager: five workers and the download task list.
@@ -19,5 +23,7 @@ int runAppFlatRole(AppContext& ctx, const std::string& modeText);
 // Web-info popup and application-manager popup, given their argument.
 int runWebInfoRole(AppContext& ctx, const std::string& argument);
 int runAppManageRole(AppContext& ctx, const std::string& argument);
+// Lock guard of a show with password protection, given its marker file.
+int runLockGuardRole(AppContext& ctx, const std::filesystem::path& marker);
 
 }  // namespace kalimo

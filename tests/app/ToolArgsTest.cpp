@@ -65,7 +65,9 @@ TEST(ToolArgs, NumbersAreWholeAndInRange) {
         long long step = 7;
         EXPECT_EQ(a.number("--step", 1, 600, step), c.ok) << c.text;
         EXPECT_EQ(step, c.ok ? c.value : 7) << c.text;  // untouched on error
-        if (!c.ok) EXPECT_EQ(a.error(), "--step must be a whole number from 1 to 600") << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(a.error(), "--step must be a whole number from 1 to 600") << c.text;
+        }
     }
     // Absent: the default stays and nothing fails; a narrow target takes the checked value.
     ToolArgs absent({}, "u", kNames);
@@ -102,8 +104,11 @@ TEST(ToolArgs, PairsAndDecimals) {
         const bool range = c.separator == '-';
         EXPECT_EQ(a.pair(c.option, c.separator, range ? 1 : 640, 4096, range ? 1 : 480, 4096, first, second), c.ok)
             << c.text;
-        if (c.ok) EXPECT_EQ(std::make_pair(first, second), std::make_pair(c.first, c.second)) << c.text;
-        else EXPECT_NE(a.error().find(c.option), std::string::npos) << a.error();
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(first, second), std::make_pair(c.first, c.second)) << c.text;
+        } else {
+            EXPECT_NE(a.error().find(c.option), std::string::npos) << a.error();
+        }
     }
     for (const auto& [text, ok] : std::vector<std::pair<const char*, bool>>{
              {"12", true}, {"29.97", true}, {"0.5", true}, {"0", false}, {"300", false}, {"1e2", false},
