@@ -103,7 +103,7 @@ PhotoList readPhotos(const fs::path& dir, const PhotoCropTable& table, std::size
                                   std::to_string(i) + "_FILE is not a file name");
             return list;
         }
-        const fs::path file = dir / (name + ".jpg");
+        const fs::path file = cropEntryPhoto(dir, name);
         Bytes bytes;
         ReadStatus status = readItemFile(file, limit, bytes);
         if (status != ReadStatus::Ok) {

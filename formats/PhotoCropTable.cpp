@@ -110,6 +110,23 @@ bool setPhotoCrop(const fs::path& directory, int number, std::string_view file, 
     });
 }
 
+fs::path cropEntryPhoto(const fs::path& directory, std::string_view name) {
+    const fs::path exact = directory / (std::string(name) + ".jpg");
+    std::error_code ec;
+    if (fs::is_regular_file(fs::status(exact, ec))) return exact;
+    std::string best;
+    fs::directory_iterator it(directory, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        if (file.size() != name.size() + 4 || std::string_view(file).substr(0, name.size()) != name) continue;
+        if (!equalsNoCaseAscii(std::string_view(file).substr(name.size()), ".jpg")) continue;
+        std::error_code statError;
+        if (!fs::is_regular_file(it->status(statError)) || statError) continue;
+        if (best.empty() || file < best) best = file;  // the same choice every time
+    }
+    return best.empty() ? exact : directory / best;
+}
+
 RebuildResult rebuildCropTable(const fs::path& directory) {
     RebuildResult result;
     std::error_code ec;

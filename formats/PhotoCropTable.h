@@ -53,6 +53,11 @@ bool nextCaption(const PhotoCropTable& table, int& cursor, CaptionLine& out);
 bool setPhotoCrop(const std::filesystem::path& directory, int number, std::string_view file,
                   int orientation, Rect16 crop);
 
+// The photo file of entry name `name` in `directory`: "<name>.jpg" when it exists, else the
+// regular file "<name>" + ".jpg" in another letter case (cameras write ".JPG"); the ".jpg" path
+// when there is neither.
+std::filesystem::path cropEntryPhoto(const std::filesystem::path& directory, std::string_view name);
+
 struct RebuildResult {
     bool ok = false;
     int count = 0;          // photos listed

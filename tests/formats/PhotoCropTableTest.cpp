@@ -217,5 +217,19 @@ TEST(PhotoCropTableTest, ToolRebuildsTheTable) {
     EXPECT_EQ(bad.status, 2);
 }
 
+// Cameras write ".JPG"; the table keeps names without the extension, so a reader must find the
+// photo whatever the letter case of its extension.
+TEST(PhotoCropTableTest, EntryPhotoIsFoundWhateverTheCaseOfItsExtension) {
+    TempDir dir;
+    test::writeText(dir / "T__a.JPG", "a");
+    test::writeText(dir / "T__b.jpg", "b");
+    test::writeText(dir / "T__b.Jpg", "b2");
+    fs::create_directory(dir / "T__c.jPg");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__a"), dir / "T__a.JPG");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__b"), dir / "T__b.jpg");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__c"), dir / "T__c.jpg") << "a folder is no photo";
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__A"), dir / "T__A.jpg") << "only the extension's case is free";
+}
+
 }  // namespace
 }  // namespace kalimo
