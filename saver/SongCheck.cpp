@@ -2,7 +2,6 @@
 
 #include "core/ConfigStore.h"
 #include "core/FileIO.h"
-#include "platform/audio/SdlMpg123Audio.h"
 #include "saver/MusicControl.h"
 
 #include <cstdlib>
@@ -141,10 +140,6 @@ void CMusicCheckThread::request(const std::string& path) {
 
 int CMusicCheckThread::state() const { return shared_->state; }
 std::uint32_t CMusicCheckThread::startTick() const { return shared_->startTick; }
-
-int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber) {
-    return runMusicCheckRole(programDir, mp3Path, checkNumber, &platform::makeSystemAudio);
-}
 
 CheckWindow::CheckWindow(CMusicCheckThread& worker, std::filesystem::path programDir, std::string mp3Path,
                          int checkNumber)

@@ -88,9 +88,8 @@ private:
     int checkNumber_;
 };
 
-// The -MusicCheck role: checks one song and writes the answer into the exchange file of the check
-// number. Returns the process exit status.
-int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber);
+// The -MusicCheck role: checks one song on the audio service `audio` makes and writes the answer
+// into the exchange file of the check number. Returns the process exit status.
 int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
                       AudioFactory audio);
 

@@ -39,13 +39,13 @@ TEST(SongCheck, RoleAnswersInTheExchangeFileOfItsNumber) {
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "TmpCheck1.tmp");
         std::filesystem::remove(dir / "TmpCheck2.tmp");
-        EXPECT_EQ(runMusicCheckRole(dir.path(), c.song.string(), c.number), 0);
+        EXPECT_EQ(runMusicCheckRole(dir.path(), c.song.string(), c.number, &platform::makeSystemAudio), 0);
         EXPECT_EQ(checkFlag(dir / c.file), c.flag) << c.song << " " << c.number;
     }
     // Nothing to check: the role ends at once and the requester will time out.
     auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(runMusicCheckRole(dir.path(), (dir / "missing.mp3").string(), 2), 0);
-    EXPECT_EQ(runMusicCheckRole(dir.path(), "", 2), 0);
+    EXPECT_EQ(runMusicCheckRole(dir.path(), (dir / "missing.mp3").string(), 2, &platform::makeSystemAudio), 0);
+    EXPECT_EQ(runMusicCheckRole(dir.path(), "", 2, &platform::makeSystemAudio), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
