@@ -1,5 +1,5 @@
 // JPEG pictures from damaged or hostile albums and photo folders: decoded whole, cut to a corner,
-// and header-only.
+// header-only, streamed row by row, and the EXIF orientation of their header segments.
 #include "platform/JpegCodec.h"
 
 #include <cstddef>
@@ -22,5 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kalimo::jpeg::encode(img.rgb.data(), img.keptWidth, img.keptHeight, std::ptrdiff_t(img.keptWidth) * 3,
                              kalimo::jpeg::PixelOrder::Rgb, 50, out);
     }
+    struct CountingSink : kalimo::jpeg::RowSink {
+        int rows = 0;
+        bool begin(int w, int h) override { return std::int64_t(w) * h <= 4'000'000; }
+        void row(int, const std::uint8_t*) override { ++rows; }
+    } sink;
+    kalimo::jpeg::decodeRows(data, size, sink);
+    const int orientation = kalimo::jpeg::readOrientation(data, size);
+    if (orientation < 1 || orientation > 8) __builtin_trap();
     return 0;
 }

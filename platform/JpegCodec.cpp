@@ -139,6 +139,76 @@ bool decodeInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mgr& p
     return true;
 }
 
+constexpr int kRowBatch = 8;
+
+bool decodeRowsInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mgr& prog, const std::uint8_t* data,
+                     std::size_t size, RowSink& sink, std::vector<std::uint8_t>& rows,
+                     std::vector<std::uint8_t>& rgb, std::string* error) {
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(cinfo);
+        if (error) *error = std::string("JPEG error: ") + err.message;
+        return false;
+    }
+    cinfo->err = &err.pub;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
+    prog.progress_monitor = progress;
+    cinfo->progress = &prog;
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(cinfo, TRUE);
+    const long long w = cinfo->image_width, h = cinfo->image_height;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG picture too large");
+        return false;
+    }
+    if (!sink.begin(int(w), int(h))) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "stopped");
+        return false;
+    }
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo->dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(cinfo);
+    const int outW = int(cinfo->output_width), outH = int(cinfo->output_height), comps = cinfo->output_components;
+    if ((comps != 3 && comps != 4) || outW != w || outH != h) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG colour layout not supported");
+        return false;
+    }
+    const std::size_t stride = std::size_t(outW) * std::size_t(comps);
+    rows.resize(stride * kRowBatch);
+    if (comps == 4) rgb.resize(std::size_t(outW) * 3);
+    while (int(cinfo->output_scanline) < outH) {
+        JSAMPROW batch[kRowBatch];
+        for (int i = 0; i < kRowBatch; ++i) batch[i] = rows.data() + stride * std::size_t(i);
+        const int first = int(cinfo->output_scanline);
+        const int got = int(jpeg_read_scanlines(cinfo, batch, kRowBatch));
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+            const std::uint8_t* src = batch[i];
+            if (comps == 4) {
+                for (int x = 0; x < outW; ++x) {
+                    const unsigned k = src[std::size_t(x) * 4 + 3];
+                    for (int c = 0; c < 3; ++c)
+                        rgb[std::size_t(x) * 3 + std::size_t(c)] = std::uint8_t(src[std::size_t(x) * 4 + std::size_t(c)] * k / 255);
+                }
+                src = rgb.data();
+            }
+            sink.row(first + i, src);
+        }
+    }
+    if (int(cinfo->output_scanline) < outH) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "JPEG data ends early");
+        return false;
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
 bool encodeInner(j_compress_ptr cinfo, ErrorManager& err, const std::uint8_t* pixels, int width, int height,
                  std::ptrdiff_t rowStride, PixelOrder order, int quality, unsigned char** buffer,
                  unsigned long* length, std::string* error) {
@@ -185,6 +255,81 @@ bool decode(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::
     const bool ok = decodeInner(&cinfo, err, prog, data, size, out, options, row, error);
     if (!ok) out = DecodedImage{};
     return ok;
+}
+
+bool decodeRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::string* error) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager err;
+    installErrors(err);
+    jpeg_progress_mgr prog;
+    std::memset(&prog, 0, sizeof prog);
+    std::vector<std::uint8_t> rows, rgb;
+    return decodeRowsInner(&cinfo, err, prog, data, size, sink, rows, rgb, error);
+}
+
+namespace {
+
+// The orientation tag (0x0112) of IFD0 in a TIFF block; 1 when absent or unreadable.
+int tiffOrientation(const std::uint8_t* t, std::size_t n) {
+    if (n < 8) return 1;
+    bool little;
+    if (t[0] == 'I' && t[1] == 'I') little = true;
+    else if (t[0] == 'M' && t[1] == 'M') little = false;
+    else return 1;
+    auto u16 = [&](std::size_t at) -> unsigned {
+        return little ? unsigned(t[at]) | unsigned(t[at + 1]) << 8 : unsigned(t[at]) << 8 | unsigned(t[at + 1]);
+    };
+    auto u32 = [&](std::size_t at) -> std::uint32_t {
+        return little ? std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16
+                      : std::uint32_t(u16(at)) << 16 | std::uint32_t(u16(at + 2));
+    };
+    if (u16(2) != 42) return 1;
+    const std::uint32_t ifd = u32(4);
+    if (ifd < 8 || ifd > n - 2) return 1;
+    const unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t e = std::size_t(ifd) + 2 + std::size_t(i) * 12;
+        if (e + 12 > n) return 1;
+        if (u16(e) != 0x0112) continue;
+        if (u16(e + 2) != 3 || u32(e + 4) < 1) return 1;  // SHORT, value stored in place
+        const unsigned v = u16(e + 8);
+        return v >= 1 && v <= 8 ? int(v) : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int readOrientation(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
+    std::size_t at = 2;
+    // Markers up to the first scan; each segment's length is checked against the data.
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return 1;
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;  // picture data or end: no EXIF before it
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size) return 1;
+        const std::uint8_t* body = data + at + 4;
+        const std::size_t bodySize = length - 2;
+        if (marker == 0xE1 && bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0)
+            return tiffOrientation(body + 6, bodySize - 6);
+        at += 2 + length;
+    }
+    return 1;
 }
 
 bool readSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {

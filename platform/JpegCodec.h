@@ -42,4 +42,24 @@ enum class PixelOrder { Rgb, Bgr };
 bool encode(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride, PixelOrder order,
             int quality, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
+// Streaming decode: rows are handed over one at a time, top first, so that a caller reducing a
+// large photo never holds it whole.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The picture's size from its header; false stops the decode (decodeRows then returns false
+    // with the error "stopped").
+    virtual bool begin(int width, int height) = 0;
+    // Row y (0 … height-1), width * 3 bytes R G B, valid only during the call.
+    virtual void row(int y, const std::uint8_t* rgb) = 0;
+};
+
+// False (with a reason) when the data is not a complete, decodable JPEG; the sink may then have
+// seen some rows already. Same limits as decode().
+bool decodeRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::string* error = nullptr);
+
+// The EXIF orientation (1 … 8) of the APP1 "Exif" segment: 1 (as stored) when there is none or
+// it cannot be read. Reads only the segments before the picture data, every offset checked.
+int readOrientation(const std::uint8_t* data, std::size_t size);
+
 }  // namespace kalimo::jpeg

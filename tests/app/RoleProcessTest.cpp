@@ -150,10 +150,32 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     EXPECT_TRUE(fs::is_directory(home / "Data" / "主题制作"));
 }
 
+TEST_F(RoleProcessTest, MainRoleForgetsTheHeartbeatOfAKilledChannel) {
+    ConfigStore config(home / "cfty.xl");
+    // A running channel keeps its heartbeat...
+    int fd = open((runtime.path() / "KALIMO_APPFLAT_ACTIVE.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    config.writeString("CONFIG", "AppFlatRunFlag", "123");
+    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "123");
+    close(fd);
+    // ...one killed without its close path left a stale one, which would stop the idle watch for ever.
+    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "");
+}
+
 TEST_F(RoleProcessTest, GuardedAuxiliaryRoles) {
-    // One download manager, channel and web-info window each; the guards are separate names.
-    for (const char* sw : {"-DLFile", "-AppFlat", "-WebInfo"}) {
+    // One download manager, channel and web-info window each: while a first one holds its guard,
+    // a second ends at once, silently.
+    const std::pair<const char*, const char*> roles[] = {
+        {"-DLFile", "KALIMO_DOWNLOAD_ACTIVE"}, {"-AppFlat", "KALIMO_APPFLAT_ACTIVE"}, {"-WebInfo", "KALIMO_WEBINFO_ACTIVE"}};
+    for (const auto& [sw, guard] : roles) {
+        int fd = open((runtime.path() / (std::string(guard) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
         auto r = test::runProgram(KALIMO_BIN, {sw}, env());
+        close(fd);
         EXPECT_EQ(r.status, 0) << sw;
         EXPECT_EQ(r.err, "") << sw;
     }

@@ -65,7 +65,9 @@ TEST(ToolArgs, NumbersAreWholeAndInRange) {
         long long step = 7;
         EXPECT_EQ(a.number("--step", 1, 600, step), c.ok) << c.text;
         EXPECT_EQ(step, c.ok ? c.value : 7) << c.text;  // untouched on error
-        if (!c.ok) EXPECT_EQ(a.error(), "--step must be a whole number from 1 to 600") << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(a.error(), "--step must be a whole number from 1 to 600") << c.text;
+        }
     }
     // Absent: the default stays and nothing fails; a narrow target takes the checked value.
     ToolArgs absent({}, "u", kNames);

@@ -109,6 +109,9 @@ TEST(PhotoCropTableTest, RebuildListsOnlyConvertedPhotosOfTheRightSize) {
     auto damaged = landscape();
     damaged.resize(20);  // ends before the size is given
     test::writeBytes(dir / "T__damaged.jpg", damaged);
+    auto cut = landscape();
+    cut.resize(cut.size() / 2);  // the size is there, half the picture is not
+    test::writeBytes(dir / "T__cut.jpg", cut);
     test::writeText(dir / "T__text.jpg", "not a picture");
     test::writeBytes(dir / "T__IMG1.png", landscape());
     fs::create_directory(dir / "T__folder.jpg");
@@ -215,6 +218,20 @@ TEST(PhotoCropTableTest, ToolRebuildsTheTable) {
     EXPECT_EQ(tableKeys(dir / kCropTableFile)["1_SRC"], "38,100,500,500");
     auto bad = test::runProgram(KALIMO_TOOL_BIN, {"croptable", "rebuild"});
     EXPECT_EQ(bad.status, 2);
+}
+
+// Cameras write ".JPG"; the table keeps names without the extension, so a reader must find the
+// photo whatever the letter case of its extension.
+TEST(PhotoCropTableTest, EntryPhotoIsFoundWhateverTheCaseOfItsExtension) {
+    TempDir dir;
+    test::writeText(dir / "T__a.JPG", "a");
+    test::writeText(dir / "T__b.jpg", "b");
+    test::writeText(dir / "T__b.Jpg", "b2");
+    fs::create_directory(dir / "T__c.jPg");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__a"), dir / "T__a.JPG");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__b"), dir / "T__b.jpg");
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__c"), dir / "T__c.jpg") << "a folder is no photo";
+    EXPECT_EQ(cropEntryPhoto(dir.path(), "T__A"), dir / "T__A.jpg") << "only the extension's case is free";
 }
 
 }  // namespace

@@ -121,5 +121,44 @@ TEST(JpegCodec, EncodeRefusesNothing) {
     EXPECT_TRUE(encode(px, 1, 1, 3, PixelOrder::Rgb, 90, out));
 }
 
+// The streamed decode hands over exactly the rows of the whole decode, in order, and tells a cut-off
+// file from a whole one.
+TEST(JpegCodec, StreamedRowsMatchTheWholeDecode) {
+    const auto rgb = gradient(45, 37);
+    std::vector<std::uint8_t> jpg;
+    ASSERT_TRUE(encode(rgb.data(), 45, 37, 45 * 3, PixelOrder::Rgb, 85, jpg));
+    DecodedImage whole;
+    ASSERT_TRUE(decode(jpg.data(), jpg.size(), whole));
+    struct Collect : RowSink {
+        int width = 0, height = 0, expectedRow = 0;
+        bool inOrder = true;
+        std::vector<std::uint8_t> rgb;
+        bool begin(int w, int h) override {
+            width = w;
+            height = h;
+            return true;
+        }
+        void row(int y, const std::uint8_t* p) override {
+            inOrder = inOrder && y == expectedRow++;
+            rgb.insert(rgb.end(), p, p + width * 3);
+        }
+    } sink;
+    std::string error;
+    ASSERT_TRUE(decodeRows(jpg.data(), jpg.size(), sink, &error)) << error;
+    EXPECT_EQ(sink.width, 45);
+    EXPECT_EQ(sink.height, 37);
+    EXPECT_TRUE(sink.inOrder);
+    EXPECT_EQ(sink.rgb, whole.rgb);
+
+    Collect cut;
+    EXPECT_FALSE(decodeRows(jpg.data(), jpg.size() * 2 / 3, cut, &error));
+    struct Refuse : Collect {
+        bool begin(int, int) override { return false; }
+    } refuse;
+    EXPECT_FALSE(decodeRows(jpg.data(), jpg.size(), refuse, &error));
+    EXPECT_EQ(error, "stopped");
+    EXPECT_TRUE(refuse.rgb.empty());
+}
+
 }  // namespace
 }  // namespace kalimo::jpeg

@@ -1,0 +1,109 @@
+#include "tools/PhotoBatch.h"
+
+#include "core/FileIO.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kalimo {
+namespace fs = std::filesystem;
+
+std::string sizeText(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%d * %d", width, height);
+    return text;
+}
+
+const char* statusText(bool ok) { return ok ? "√" : "X"; }
+
+PhotoRow convertPhotoFile(const PhotoJob& job, const ConvertOptions& options) {
+    PhotoRow row;
+    row.name = job.source.filename().string();
+    std::error_code ec;
+    // A FIFO or device would block the worker or never end.
+    if (!fs::is_regular_file(fs::status(job.source, ec))) {
+        row.error = "not a regular file";
+        return row;
+    }
+    auto bytes = readWholeFile(job.source, kMaxPhotoFileBytes);
+    if (!bytes) {
+        row.error = "cannot read the file";
+        return row;
+    }
+    ConvertedPhoto photo = convertPhoto(*bytes, options);
+    bytes.reset();
+    row.sourceWidth = photo.sourceWidth;
+    row.sourceHeight = photo.sourceHeight;
+    if (!photo.ok) {
+        row.error = photo.error;
+        return row;
+    }
+    if (!writeFileAtomic(job.output, photo.data)) {
+        row.error = "cannot write " + job.output.string();
+        row.writeFailed = true;
+        return row;
+    }
+    row.outWidth = photo.outWidth;
+    row.outHeight = photo.outHeight;
+    row.ok = true;
+    return row;
+}
+
+PhotoBatch::PhotoBatch(std::vector<PhotoJob> jobs, ConvertOptions options, RowCallback onRow, int workers)
+    : jobs_(std::move(jobs)), options_(options), onRow_(std::move(onRow)) {
+    if (workers <= 0) workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    workerCount_ = std::clamp(workers, 1, std::max(1, int(jobs_.size())));
+}
+
+PhotoBatch::~PhotoBatch() {
+    cancel();
+    wait();
+}
+
+void PhotoBatch::start() {
+    if (!threads_.empty()) return;
+    for (int i = 0; i < workerCount_; ++i) threads_.emplace_back([this] { work(); });
+}
+
+void PhotoBatch::pause() { paused_.store(true); }
+
+void PhotoBatch::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        paused_.store(false);
+    }
+    wake_.notify_all();
+}
+
+void PhotoBatch::cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_.store(true);
+    }
+    wake_.notify_all();
+}
+
+void PhotoBatch::wait() {
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
+}
+
+void PhotoBatch::work() {
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !paused_.load() || cancelled_.load(); });
+        }
+        if (cancelled_.load()) break;
+        const int index = next_.fetch_add(1);
+        if (index >= int(jobs_.size())) break;
+        PhotoRow row = convertPhotoFile(jobs_[std::size_t(index)], options_);
+        row.index = index;
+        done_.fetch_add(1);
+        if (onRow_) onRow_(row);
+    }
+    finishedWorkers_.fetch_add(1);
+}
+
+}  // namespace kalimo

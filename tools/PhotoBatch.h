@@ -1,0 +1,87 @@
+#pragma once
+// Runs photo conversions on worker threads (one per core) so that no window waits for them. Rows
+// are reported as each photo finishes; the run can be paused (a screensaver show needs the
+// machine) and resumed, or cancelled.
+
+#include "tools/PhotoConvert.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kalimo {
+
+// The largest photo file read (a 10000 × 10000 JPEG stays well below it).
+inline constexpr std::uintmax_t kMaxPhotoFileBytes = 200u << 20;
+
+struct PhotoJob {
+    std::filesystem::path source;
+    std::filesystem::path output;
+};
+
+struct PhotoRow {
+    int index = 0;              // in the job list, 0-based
+    std::string name;           // the source's file name
+    int sourceWidth = 0, sourceHeight = 0;   // 0 when unknown
+    int outWidth = 0, outHeight = 0;
+    bool ok = false;
+    bool writeFailed = false;   // converted, but the output could not be written
+    std::string error;
+};
+
+// "%d * %d", or empty for an unknown size.
+std::string sizeText(int width, int height);
+// "√" or "X".
+const char* statusText(bool ok);
+
+// One job from start to end: reads the source (a regular file only), converts it and writes the
+// output atomically (a failure leaves an older output as it was). No intermediate file.
+PhotoRow convertPhotoFile(const PhotoJob& job, const ConvertOptions& options);
+
+class PhotoBatch {
+public:
+    // Called on a worker thread for each finished photo, in any order.
+    using RowCallback = std::function<void(const PhotoRow&)>;
+
+    // workers = 0: one per core.
+    PhotoBatch(std::vector<PhotoJob> jobs, ConvertOptions options, RowCallback onRow, int workers = 0);
+    ~PhotoBatch();  // cancels and waits
+    PhotoBatch(const PhotoBatch&) = delete;
+    PhotoBatch& operator=(const PhotoBatch&) = delete;
+
+    void start();
+    // A paused run finishes the photos in hand and starts no other until resume().
+    void pause();
+    void resume();
+    bool paused() const { return paused_.load(); }
+    // Starts no further photo; rows of photos in hand are still reported.
+    void cancel();
+    // Blocks until every worker has ended.
+    void wait();
+    bool finished() const { return finishedWorkers_.load() == workerCount_; }
+    int total() const { return int(jobs_.size()); }
+    int done() const { return done_.load(); }
+
+private:
+    void work();
+
+    std::vector<PhotoJob> jobs_;
+    ConvertOptions options_;
+    RowCallback onRow_;
+    int workerCount_;
+    std::vector<std::thread> threads_;
+    std::atomic<int> next_{0};
+    std::atomic<int> done_{0};
+    std::atomic<int> finishedWorkers_{0};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};
+
+}  // namespace kalimo
