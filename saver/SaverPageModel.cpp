@@ -630,7 +630,9 @@ PageMessage SaverPageModel::playPause() {
 }
 
 void SaverPageModel::stop() {
-    if (music_.state != MusicCommand::Idle) music_.request(MusicCommand::Stop);
+    // Nothing plays and nothing is asked for: there is nothing to stop.
+    if (music_.state != MusicCommand::Idle || music_.pendingRequest() != MusicCommand::Idle)
+        music_.request(MusicCommand::Stop);
     playButton_ = ">";
     dirty_ = true;
 }
@@ -696,7 +698,8 @@ bool SaverPageModel::tick() {
         setLabel(positionLabel_, "0:00");
         setLabel(lengthLabel_, "/ 0:00");
         setInt(progressValue_, 0);
-        setLabel(playButton_, ">");
+        // A play just asked for and not yet taken keeps its "||".
+        if (music_.pendingRequest() == MusicCommand::Idle) setLabel(playButton_, ">");
         return true;
     }
     if (setup_.watchdog) setup_.watchdog();

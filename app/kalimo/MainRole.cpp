@@ -8,13 +8,19 @@
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
 #include "platform/web/FlashView.h"
+#include "platform/x11/XRandrModes.h"
+#include "ui/FlashProbe.h"
+#include "saver/PlayerHolder.h"
+#include "saver/SaverPageModel.h"
 #include "saver/Mp3Probe.h"
 #include "saver/MusicRuntime.h"
 #include "saver/ShowSession.h"
+#include "ui/SaverShow.h"
 #include "shell/Autostart.h"
 #include "shell/ControlProtocol.h"
 #include "ui/MainTray.h"
 #include "ui/MainWindow.h"
+#include "ui/SaverPage.h"
 #include "ui/ShellDialogs.h"
 
 #include <QApplication>
@@ -84,7 +90,51 @@ int runMainWindow(AppContext& ctx, Process& process) {
     setup.process = &process;
     setup.trayAvailable = [tray] { return tray->available(); };
     setup.autostart = [&ctx] { return autostartEntryFor(ctx); };
-    // The screensaver page plugs in here: setup.saverPage makes it, setup.saverPageState reports it.
+    // Page 1: the screensaver page. Its model lives as long as the process, so that the launch can
+    // save and validate through it.
+    SaverPageSetup pageSetup = saverPageSetupFor(ctx, music.control);
+    {
+        platform::XRandrModeSource xrandr;
+        pageSetup.modes = xrandr.modes();
+        if (pageSetup.modes.empty())
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                pageSetup.modes.push_back({screen->size().width(), screen->size().height()});
+    }
+    static auto* pageModel = new SaverPageModel(pageSetup);
+    pageModel->open();
+    static SaverPage* saverPage = nullptr;
+    setup.saverPage = [&ctx, &music](QWidget* parent) -> QWidget* {
+        SaverPageServices services;
+        const bool flashPlayer = !web::findRuffleDirectory().empty();
+        if (flashPlayer)
+            services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+        // Until the launch of the idle watch takes it over, a preview plays through the show code
+        // of `kalimo-tool play`.
+        services.startShow = [&ctx, &music, flashPlayer](const PreviewResult& preview) {
+            if (preview.type == kSaverChannel) return;
+            ShowOptions options;
+            options.context = &ctx;
+            options.holder = &playerHolder();
+            options.music = music.control;
+            options.file = preview.file;
+            options.outputWidth = preview.output.width;
+            options.outputHeight = preview.output.height;
+            if (flashPlayer) options.makeControl = web::flashViewFactory();
+            ctx.saverRunning = true;
+            if (saverPage) saverPage->pageTimer().stop();
+            if (preview.type == kSaverFlash) runFlashShow(options);
+            else runAlbumShow(options);
+            ctx.saverRunning = false;
+            if (saverPage) saverPage->pageTimer().start();
+        };
+        services.testAction = [&ctx](TestAction action) {
+            if (action == TestAction::RestartMusic && startMusicWorker(ctx, &platform::makeSystemAudio))
+                musicRuntime().control->request(MusicCommand::Next);
+        };
+        saverPage = new SaverPage(*pageModel, std::move(services), parent);
+        return saverPage;
+    };
+    setup.saverPageState = [] { return saverPage ? saverPage->describe() : QJsonObject(); };
     auto* window = new MainWindow(setup);
 
     // Screensaver launch and the idle watch: filled in by the idle watch.

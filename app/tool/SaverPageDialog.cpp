@@ -7,12 +7,13 @@
 
 #include "core/AppContext.h"
 #include "platform/SystemProcess.h"
+#include "platform/audio/SdlMpg123Audio.h"
 #include "platform/web/FlashView.h"
 #include "platform/x11/XRandrModes.h"
 #include "saver/CLoadThread.h"
-#include "saver/FlashProbe.h"
+#include "ui/FlashProbe.h"
 #include "saver/MusicRuntime.h"
-#include "saver/SaverShow.h"
+#include "ui/SaverShow.h"
 #include "ui/SaverPage.h"
 
 #include <QApplication>
@@ -34,10 +35,10 @@ std::vector<ScreenMode> displayModes() {
 int saverPageDialog(const std::vector<std::string>&) {
     AppContext& ctx = app();
     MusicRuntime& music = musicRuntime();
-    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
     // The song check runs the program's -MusicCheck role: the program beside this tool.
     static platform::SystemProcess checkProcess(ctx.executablePath.parent_path() / "kalimo");
-    if (!startTaskWorker(ctx, checkProcess)) return fail("建立线程错误3！");
+    if (!startTaskWorker(ctx, checkProcess, &platform::makeSystemAudio)) return fail("建立线程错误3！");
     if (!startLoadThread(ctx)) return fail("建立线程错误1！");
 
     const bool flashPlayer = !web::findRuffleDirectory().empty();
@@ -56,7 +57,7 @@ int saverPageDialog(const std::vector<std::string>&) {
     // keys open windows of the main program; here they do nothing.
     services.testAction = [&ctx](TestAction action) {
         if (action != TestAction::RestartMusic) return;
-        if (startMusicWorker(ctx)) musicRuntime().control->request(MusicCommand::Next);
+        if (startMusicWorker(ctx, &platform::makeSystemAudio)) musicRuntime().control->request(MusicCommand::Next);
     };
     SaverPage* pagePtr = nullptr;
     services.startShow = [&ctx, &music, flashPlayer, &pagePtr](const PreviewResult& preview) {
