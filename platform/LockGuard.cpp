@@ -1,5 +1,7 @@
 #include "platform/LockGuard.h"
 
+#include "platform/FileLock.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -77,6 +79,32 @@ int runLockGuard(const std::filesystem::path& marker, const std::function<void()
     ::close(fd);
     if (armed && lock) lock();
     return 0;
+}
+
+namespace {
+
+class MarkerGuard final : public ArmedLockGuard {
+public:
+    explicit MarkerGuard(std::unique_ptr<LockGuardMarker> marker) : marker_(std::move(marker)) {}
+    void disarm() override { marker_->disarm(); }
+
+private:
+    std::unique_ptr<LockGuardMarker> marker_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArmedLockGuard> armLockGuard(Process& process) {
+    auto marker = LockGuardMarker::create(runtimeDir());
+    if (!marker) return nullptr;
+    if (!process.startSelf(lockGuardArgument(marker->file()))) {
+        std::error_code ec;
+        const std::filesystem::path file = marker->file();
+        marker.reset();
+        std::filesystem::remove(file, ec);
+        return nullptr;
+    }
+    return std::make_unique<MarkerGuard>(std::move(marker));
 }
 
 }  // namespace kalimo::platform

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "core/Process.h"
+#include "saver/SaverLauncher.h"
 // The guard that locks the session if the main process dies during a show with password
 // protection: a crash of the player must never leave the desktop open.
 //
@@ -40,5 +43,8 @@ std::optional<std::filesystem::path> lockGuardMarkerFrom(const std::string& comm
 // The guard's whole life: waits for the main process to let go of the marker, calls `lock` when the
 // show had not ended, removes the marker. Returns 0, or 1 when the marker could not be read.
 int runLockGuard(const std::filesystem::path& marker, const std::function<void()>& lock);
+
+// Starts our own executable as the guard on a fresh marker; nullptr when it could not start.
+std::unique_ptr<ArmedLockGuard> armLockGuard(Process& process);
 
 }  // namespace kalimo::platform

@@ -3,10 +3,9 @@
 #include "core/ConfigStore.h"
 #include "core/Settings.h"
 #include "platform/FileLock.h"
-#include "platform/LockGuard.h"
 #include "saver/LockChain.h"
-#include "saver/PlayerWindow.h"
-#include "saver/SaverShow.h"
+#include "ui/PlayerWindow.h"
+#include "ui/SaverShow.h"
 #include "saver/ScreenChange.h"
 #include "ui/ScreenCovers.h"
 
@@ -29,15 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNeedsX11Message = "屏保无法自动启动: 需要X11会话 (本会话不提供空闲时间)";
-
-class MarkerGuard final : public ArmedLockGuard {
-public:
-    explicit MarkerGuard(std::unique_ptr<platform::LockGuardMarker> marker) : marker_(std::move(marker)) {}
-    void disarm() override { marker_->disarm(); }
-
-private:
-    std::unique_ptr<platform::LockGuardMarker> marker_;
-};
 
 std::optional<int> iniInt(const IniDocument& doc, const char* key) {
     const auto v = doc.get(kConfigSection, key);
@@ -283,16 +273,7 @@ void SaverRuntime::startShowMusic() {
 bool SaverRuntime::startChannel() { return options_.process->startSelf(" ,-AppFlat").has_value(); }
 
 std::unique_ptr<ArmedLockGuard> SaverRuntime::armLockGuard() {
-    auto marker = platform::LockGuardMarker::create(platform::runtimeDir());
-    if (!marker) return nullptr;
-    if (!options_.process->startSelf(platform::lockGuardArgument(marker->file()))) {
-        std::error_code ec;
-        const fs::path file = marker->file();
-        marker.reset();
-        fs::remove(file, ec);
-        return nullptr;
-    }
-    return std::make_unique<MarkerGuard>(std::move(marker));
+    return options_.armLockGuard ? options_.armLockGuard(*options_.process) : nullptr;
 }
 
 void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::function<void()>& closed) {
@@ -312,6 +293,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     show.outputWidth = options_.outputWidth > 0 ? options_.outputWidth : std::max(640, size.width());
     show.outputHeight = options_.outputHeight > 0 ? options_.outputHeight : std::max(480, size.height());
     show.makeControl = options_.makeControl;
+    show.makeDisplay = options_.makeDisplay;
     show.syntheticClick = options_.syntheticClick;
     show.endAfterMs = options_.endShowAfterMs;
     show.onClosed = [&] {

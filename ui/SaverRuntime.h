@@ -7,12 +7,13 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Process.h"
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "saver/IdleSource.h"
 #include "saver/IdleWatch.h"
 #include "saver/MusicControl.h"
 #include "saver/PlayerHolder.h"
 #include "saver/SaverLauncher.h"
+#include "ui/SaverShow.h"
 
 #include <QImage>
 #include <QObject>
@@ -33,6 +34,9 @@ struct SaverRuntimeOptions {
     Process* process = nullptr;             // required: the channel window and the lock guard
     Clock* clock = nullptr;                 // the steady clock when null
     FlashControlFactory makeControl;        // empty: no Flash player
+    WindowDisplayFactory makeDisplay;       // the show window's display (required for albums)
+    // Starts the guard process that locks if this one dies during a show; null when none could start.
+    std::function<std::unique_ptr<ArmedLockGuard>(Process&)> armLockGuard;
     // The Flash probe's answer; Unknown until it has answered. Empty: Available when makeControl
     // is set, else Missing.
     std::function<FlashState()> flashState;

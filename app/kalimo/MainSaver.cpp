@@ -1,6 +1,8 @@
 #include "MainSaver.h"
 
 #include "platform/SystemProcess.h"
+#include "platform/LockGuard.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/session/DesktopIdleSource.h"
 #include "saver/PlayerHolder.h"
 
@@ -22,6 +24,8 @@ MainSaver::MainSaver(AppContext& ctx, MainSaverHooks hooks) {
     o.session = session_.get();
     o.process = process;
     o.makeControl = hooks.makeControl;
+    o.makeDisplay = hooks.makeDisplay ? hooks.makeDisplay : WindowDisplayFactory(&makeWindowDisplay);
+    o.armLockGuard = &platform::armLockGuard;
     o.flashState = hooks.flashState;
     platform::DesktopIdleSource* session = session_.get();
     o.syntheticClick = [session] { session->x11().click(); };

@@ -23,6 +23,7 @@ struct MainSaverHooks {
     std::shared_ptr<MusicControl> music;
     Process* process = nullptr;             // null: one of its own
     FlashControlFactory makeControl;        // the Flash player, when there is one
+    WindowDisplayFactory makeDisplay;       // the show window's display
     std::function<FlashState()> flashState; // the probe's answer
     std::function<void()> saveSettings;     // the screensaver page's save-and-validate
     std::function<SaverFileList(int saverType)> fileList;

@@ -8,12 +8,15 @@
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
 #include "platform/SystemProcess.h"
+#include "platform/LockGuard.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/session/DesktopIdleSource.h"
 #include "platform/web/FlashView.h"
 #include "saver/CLoadThread.h"
 #include "saver/LockChain.h"
 #include "saver/MusicRuntime.h"
-#include "saver/SaverShow.h"
+#include "ui/SaverShow.h"
 #include "ui/SaverRuntime.h"
 
 #include <QApplication>
@@ -85,7 +88,7 @@ int watchCommand(const std::vector<std::string>& args) {
 
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);
-    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
     LoadThreadSetup loadSetup;
     loadSetup.context = &ctx;
     loadSetup.holder = &playerHolder();
@@ -103,6 +106,8 @@ int watchCommand(const std::vector<std::string>& args) {
     options.session = &session;
     options.process = &process;
     if (!plain && !web::findRuffleDirectory().empty()) options.makeControl = web::flashViewFactory();
+    options.makeDisplay = &makeWindowDisplay;
+    options.armLockGuard = &platform::armLockGuard;
     options.syntheticClick = [&session] { session.x11().click(); };
     options.endShowAfterMs = showSeconds * 1000;
     options.showMessage = [](const std::string& text) { std::fprintf(stderr, "kalimo-tool: %s\n", text.c_str()); };
