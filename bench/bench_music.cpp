@@ -93,7 +93,7 @@ void BM_MusicWorkerCpuWhilePlaying(benchmark::State& state) {
     auto song = makeSong(dir.path, 30);
     if (song.empty()) return state.SkipWithError("sox or lame missing");
     PlayingWorker p(song);
-    p.control->command = MusicCommand::Start;
+    p.control->request(MusicCommand::Start);
     std::this_thread::sleep_for(500ms);  // past opening and the first buffers
     if (p.control->playState != PlayState::Playing) return state.SkipWithError("the song does not play");
     double cpu = 0, wall = 0;
@@ -119,13 +119,13 @@ void BM_CommandToSound(benchmark::State& state) {
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        p.control->command = MusicCommand::Stop;
-        while (p.control->command != MusicCommand::Idle) std::this_thread::sleep_for(1ms);
+        p.control->request(MusicCommand::Stop);
+        while (p.control->state != MusicCommand::Idle) std::this_thread::sleep_for(1ms);
         // Commands arrive at any moment of the worker's loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 50));
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        p.control->command = MusicCommand::Start;
+        p.control->request(MusicCommand::Start);
         // Sound starts when the worker has opened the song and told the device to play.
         if (!p.waitFor(PlayState::Playing)) return state.SkipWithError("no reaction");
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -1,5 +1,9 @@
 #include "core/AppContext.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace kalimo {
 namespace fs = std::filesystem;
 
@@ -8,7 +12,33 @@ AppContext& app() {
     return *context;
 }
 
+fs::path sharedDataDirFor(const fs::path& executable) {
+    const fs::path bin = executable.parent_path();
+    if (bin.filename() != "bin") return {};
+    fs::path shared = bin.parent_path() / "share" / "kalimo";
+    std::error_code ec;
+    return fs::is_directory(shared, ec) ? shared : fs::path();
+}
+
 fs::path programDirectoryFor(const fs::path& executable, const char* kalimoHome) {
+    return programDirectoryFor(executable, kalimoHome, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+fs::path programDirectoryFor(const fs::path& executable, const char* kalimoHome, const char* xdgDataHome,
+                             const char* home) {
+    if (!(kalimoHome && *kalimoHome) && !executable.empty()) {
+        // An installed copy sits beside read-only system files: settings, albums and screenshots
+        // go to the user's data folder instead. A relative XDG_DATA_HOME is invalid and ignored.
+        const fs::path exeDir = executable.parent_path();
+        std::error_code ec;
+        const bool installed = !sharedDataDirFor(executable).empty();
+        const bool readOnly = fs::is_directory(exeDir, ec) && ::access(exeDir.c_str(), W_OK) != 0;
+        if (installed || readOnly) {
+            if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute())
+                return (fs::path(xdgDataHome) / "kalimo").lexically_normal();
+            if (home && *home) return (fs::path(home) / ".local" / "share" / "kalimo").lexically_normal();
+        }
+    }
     if (kalimoHome && *kalimoHome) {
         std::error_code ec;
         fs::path home = fs::absolute(fs::path(kalimoHome), ec).lexically_normal();

@@ -110,10 +110,18 @@ AppContext& app();
 // 127.0.0.1).
 inline constexpr const char* kDefaultWebSite = "https://www.kalimo.example";
 
-// Program directory: KALIMO_HOME when set and not empty, else the executable's folder with every
-// path component "Debug" left out.
+// Program directory: KALIMO_HOME when set and not empty; else, for an installed copy (see
+// sharedDataDirFor) or an executable whose folder cannot be written, the user's data folder
+// ($XDG_DATA_HOME/kalimo, default ~/.local/share/kalimo); else the executable's folder with every
+// path component "Debug" left out. The two-argument form reads XDG_DATA_HOME and HOME itself.
 std::filesystem::path programDirectoryFor(const std::filesystem::path& executable,
                                           const char* kalimoHome);
+std::filesystem::path programDirectoryFor(const std::filesystem::path& executable, const char* kalimoHome,
+                                          const char* xdgDataHome, const char* home);
+
+// The shared material of an installed copy, <prefix>/share/kalimo beside <prefix>/bin/kalimo;
+// empty when the executable is not laid out that way (a build folder).
+std::filesystem::path sharedDataDirFor(const std::filesystem::path& executable);
 
 // Fills the fixed values and every path of the context from the program directory.
 void setPaths(AppContext& ctx, const std::filesystem::path& programDir);

@@ -2,14 +2,26 @@
 
 #include "core/FileIO.h"
 #include "core/TextCodec.h"
-#include "platform/FileLock.h"
 
 #include <cstdio>
 
 namespace kalimo {
 
+namespace {
+
+ConfigWrite refused(ConfigWrite::Status status, std::string message) {
+    return ConfigWrite{status, std::move(message)};
+}
+
+std::optional<std::string> badNames(std::string_view section, std::string_view key) {
+    if (auto bad = IniDocument::badSectionName(section)) return bad;
+    return IniDocument::badKeyName(key);
+}
+
+}  // namespace
+
 IniDocument parseIniBytes(std::string_view stored) {
-    return IniDocument::parse(gbToUtf8(stored));
+    return IniDocument::parseStored(stored);
 }
 
 std::string cutToChars(std::string_view text, std::size_t maxChars) {
@@ -23,8 +35,8 @@ std::string cutToChars(std::string_view text, std::size_t maxChars) {
     return std::string(text);
 }
 
-IniDocument ConfigStore::load() const {
-    auto bytes = readWholeFile(file_, kMaxIniBytes);
+IniDocument ConfigStore::load(FileReadStatus* status) const {
+    auto bytes = readWholeFile(file_, kMaxIniBytes, status);
     if (!bytes) return {};
     return parseIniBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
@@ -41,35 +53,49 @@ std::string ConfigStore::readString(std::string_view section, std::string_view k
     return cutToChars(value ? std::string_view(*value) : defaultValue, maxChars);
 }
 
-bool ConfigStore::update(const std::function<void(IniDocument&)>& change) {
-    platform::FileLock lock(platform::lockFileFor(file_));
-    auto bytes = readWholeFile(file_, kMaxIniBytes);
-    if (!bytes) {
-        // A file that exists but cannot be read is not replaced by one holding only this change.
+ConfigWrite ConfigStore::update(const std::function<void(IniDocument&)>& change) {
+    FileWriteLock lock(file_);
+    FileReadStatus status;
+    auto bytes = readWholeFile(file_, kMaxIniBytes, &status);
+    // A file that exists but cannot be read is not replaced by one holding only this change (nor
+    // is a link that leads nowhere).
+    if (!bytes && status.problem == FileReadProblem::Missing) {
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return false;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec)))
+            status = FileReadStatus{FileReadProblem::NotRegular};
     }
+    if (!bytes && status.problem != FileReadProblem::Missing)
+        return refused(ConfigWrite::Status::CannotRead, cannotRead(file_, status));
     IniDocument doc = bytes ? parseIniBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()),
                                                              bytes->size()))
                             : IniDocument{};
-    std::string before = doc.serialize();
+    std::string before = doc.serializeStored();
     change(doc);
-    std::string after = doc.serialize();
-    if (after == before) return true;  // nothing changed: leave the file (or its absence) alone
-    return writeFileAtomic(file_, utf8ToGb(after));
+    std::string after = doc.serializeStored();
+    if (after == before) return {};  // nothing changed: leave the file (or its absence) alone
+    std::string why;
+    if (!writeFileAtomic(file_, after, &why))
+        return refused(ConfigWrite::Status::CannotWrite, "cannot write " + file_.string() + ": " + why);
+    return {};
 }
 
-bool ConfigStore::writeString(std::string_view section, std::string_view key, std::string_view value) {
+void ConfigStore::locked(const std::function<void()>& work) const {
+    FileWriteLock lock(file_);
+    work();
+}
+
+ConfigWrite ConfigStore::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    if (auto bad = badNames(section, key)) return refused(ConfigWrite::Status::BadName, *bad);
     return update([&](IniDocument& doc) { doc.set(section, key, value); });
 }
 
-bool ConfigStore::writeInt(std::string_view section, std::string_view key, int value) {
+ConfigWrite ConfigStore::writeInt(std::string_view section, std::string_view key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return writeString(section, key, text);
 }
 
-bool ConfigStore::deleteKey(std::string_view section, std::string_view key) {
+ConfigWrite ConfigStore::deleteKey(std::string_view section, std::string_view key) {
     return update([&](IniDocument& doc) { doc.remove(section, key); });
 }
 

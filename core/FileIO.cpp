@@ -1,6 +1,7 @@
 #include "core/FileIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,26 +12,66 @@
 namespace kalimo {
 namespace fs = std::filesystem;
 
-std::optional<Bytes> readWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uintmax_t(st.st_size) > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
+namespace {
+
+constexpr const char* kTempMarker = ".tmp-";
+
+// "PID-" followed by 16 hex digits, as writeFileAtomic names its temporaries; the PID, or 0.
+long temporaryOwner(std::string_view rest) {
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() != dash + 1 + 16) return 0;
+    long pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
     }
+    for (char c : rest.substr(dash + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+    return pid;
+}
+
+// A make killed mid-write leaves up to 80 MiB behind; the next write of the same target clears
+// what such writers left. Only plain files of exactly our pattern whose process is gone.
+void removeDeadTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + kTempMarker;
+    std::error_code ec;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = temporaryOwner(std::string_view(name).substr(prefix.size()));
+        if (pid <= 0 || pid == long(::getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        std::error_code typeError;
+        if (!fs::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+}  // namespace
+
+std::optional<Bytes> readWholeFile(const fs::path& file, std::uintmax_t maxBytes, FileReadStatus* status) {
+    FileReadStatus local;
+    FileReadStatus& st = status ? *status : local;
+    std::uintmax_t size = 0;
+    int fd = platform::openRegularFile(file, maxBytes, &size, &st);
+    if (fd < 0) return std::nullopt;
     Bytes bytes;
-    bytes.reserve(std::size_t(st.st_size));
+    bytes.reserve(std::size_t(size));
     std::uint8_t chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            st.problem = FileReadProblem::System;
+            st.systemError = errno;
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         if (bytes.size() + std::size_t(n) > maxBytes) {  // the file grew while reading
+            st.problem = FileReadProblem::TooLarge;
+            st.limit = maxBytes;
             ::close(fd);
             return std::nullopt;
         }
@@ -40,36 +81,51 @@ std::optional<Bytes> readWholeFile(const fs::path& file, std::uintmax_t maxBytes
     return bytes;
 }
 
-bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size) {
+std::string cannotRead(const fs::path& file, const FileReadStatus& status) {
+    return "cannot read " + file.string() + ": " + status.reason();
+}
+
+bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size, std::string* why) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
+    removeDeadTemporaries(file);
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%d-%016llx", int(::getpid()),
+    std::snprintf(suffix, sizeof suffix, "%s%d-%016llx", kTempMarker, int(::getpid()),
                   static_cast<unsigned long long>(rng()));
     fs::path temp = file;
     temp += suffix;
+    int error = 0;
+    auto note = [&](int e) {
+        if (!error) error = e ? e : EIO;
+    };
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (why) *why = platform::systemReason(errno);
+        return false;
+    }
     // Keep the permissions of the file being replaced.
     struct stat old {};
     if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::size_t left = size;
-    bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            note(n < 0 ? errno : ENOSPC);
             break;
         }
         p += n;
         left -= std::size_t(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!error && ::fsync(fd) != 0) note(errno);
+    if (::close(fd) != 0) note(errno);
+    if (!error && ::rename(temp.c_str(), file.c_str()) != 0) note(errno);
+    if (error) {
+        ::unlink(temp.c_str());
+        if (why) *why = platform::systemReason(error);
+        return false;
+    }
+    return true;
 }
 
 bool isRegularFile(const fs::path& file) {

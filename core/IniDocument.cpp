@@ -1,5 +1,7 @@
 #include "core/IniDocument.h"
 
+#include "core/TextCodec.h"
+
 #include <climits>
 
 namespace kalimo {
@@ -55,8 +57,28 @@ int leadingInt(std::string_view value) {
     return static_cast<int>(n);
 }
 
-IniDocument IniDocument::parse(std::string_view text) {
-    IniDocument doc;
+IniDocument::Line IniDocument::classify(std::string_view raw) {
+    Line line;
+    std::string_view t = trim(raw);
+    if (!t.empty() && t.front() == '[') {
+        auto close = t.find(']');
+        line.kind = Kind::Section;
+        line.text = std::string(trim(t.substr(1, close == npos ? npos : close - 1)));
+    } else if (auto eq = t.find('='); eq != npos && !t.empty() && t.front() != ';') {
+        line.kind = Kind::Entry;
+        line.text = std::string(trim(t.substr(0, eq)));
+        line.value = std::string(trim(t.substr(eq + 1)));
+    } else {
+        line.text = std::string(raw);
+    }
+    return line;
+}
+
+namespace {
+
+// Calls `each(line, ending)` for every line of `text`; any line ending (LF, CRLF, CR) counts.
+template <typename Each>
+void forEachLine(std::string_view text, Each each) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
@@ -65,23 +87,51 @@ IniDocument IniDocument::parse(std::string_view text) {
         pos = end;
         if (pos < text.size() && text[pos] == '\r') ++pos;
         if (pos < text.size() && text[pos] == '\n') ++pos;
-
-        Line line;
-        std::string_view t = trim(raw);
-        if (!t.empty() && t.front() == '[') {
-            auto close = t.find(']');
-            line.kind = Kind::Section;
-            line.text = std::string(trim(t.substr(1, close == npos ? npos : close - 1)));
-        } else if (auto eq = t.find('='); eq != npos && !t.empty() && t.front() != ';') {
-            line.kind = Kind::Entry;
-            line.text = std::string(trim(t.substr(0, eq)));
-            line.value = std::string(trim(t.substr(eq + 1)));
-        } else {
-            line.text = std::string(raw);
-        }
-        doc.lines_.push_back(std::move(line));
+        each(raw, text.substr(end, pos - end));
     }
+}
+
+std::optional<std::string> badName(std::string_view name, const char* what) {
+    const std::string_view t = trim(name);
+    if (t.empty()) return std::string("empty ") + what + " name";
+    if (name.find_first_of("\r\n") != npos) return std::string(what) + " name holds a line break";
+    if (t.find('=') != npos) return std::string(what) + " name holds '='";
+    if (t.find(']') != npos) return std::string(what) + " name holds ']'";
+    if (t.front() == '[') return std::string(what) + " name starts with '['";
+    return std::nullopt;
+}
+
+}  // namespace
+
+IniDocument IniDocument::parse(std::string_view text) {
+    IniDocument doc;
+    forEachLine(text, [&](std::string_view raw, std::string_view) { doc.lines_.push_back(classify(raw)); });
     return doc;
+}
+
+IniDocument IniDocument::parseStored(std::string_view stored) {
+    // Line breaks are single bytes that never occur inside a GB18030 character, so the lines can
+    // be cut before decoding; each line then decodes on its own.
+    IniDocument doc;
+    GbDecoder decode;
+    forEachLine(stored, [&](std::string_view raw, std::string_view ending) {
+        Line line = classify(decode(raw));
+        line.stored = true;
+        line.raw = std::string(raw);
+        line.ending = std::string(ending);
+        doc.lines_.push_back(std::move(line));
+    });
+    return doc;
+}
+
+std::optional<std::string> IniDocument::badSectionName(std::string_view section) {
+    return badName(section, "section");
+}
+
+std::optional<std::string> IniDocument::badKeyName(std::string_view key) {
+    if (auto bad = badName(key, "key")) return bad;
+    if (trim(key).front() == ';') return std::string("key name starts with ';'");
+    return std::nullopt;
 }
 
 std::size_t IniDocument::findSection(std::string_view section) const {
@@ -104,25 +154,30 @@ std::optional<std::string> IniDocument::get(std::string_view section, std::strin
     return lines_[e].value;
 }
 
-void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-    Line entry{Kind::Entry, oneLine(key), oneLine(value)};
+bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    if (badSectionName(section) || badKeyName(key)) return false;
+    Line entry{Kind::Entry, std::string(trim(key)), oneLine(value)};
     std::size_t s = findSection(section);
     if (s == npos) {
         if (!lines_.empty() && !trim(lines_.back().text).empty() && lines_.back().kind == Kind::Other)
             lines_.push_back({});
-        lines_.push_back({Kind::Section, oneLine(section), {}});
+        lines_.push_back({Kind::Section, std::string(trim(section)), {}});
         lines_.push_back(std::move(entry));
-        return;
+        return true;
     }
     if (std::size_t e = findEntry(s, key); e != npos) {
-        lines_[e].value = entry.value;
-        return;
+        if (lines_[e].value != entry.value) {
+            lines_[e].value = entry.value;
+            lines_[e].changed = true;
+        }
+        return true;
     }
     // After the last non-blank line of the section.
     std::size_t insertAt = s + 1;
     for (std::size_t i = s + 1; i < lines_.size() && lines_[i].kind != Kind::Section; ++i)
         if (lines_[i].kind != Kind::Other || !trim(lines_[i].text).empty()) insertAt = i + 1;
     lines_.insert(lines_.begin() + std::ptrdiff_t(insertAt), std::move(entry));
+    return true;
 }
 
 bool IniDocument::remove(std::string_view section, std::string_view key) {
@@ -159,6 +214,32 @@ std::string IniDocument::serialize() const {
             case Kind::Other: out += line.text; break;
         }
         out += "\r\n";
+    }
+    return out;
+}
+
+std::string IniDocument::serializeStored() const {
+    std::string out;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.stored && !line.changed) {
+            out += line.raw;
+        } else if (line.stored && line.kind == Kind::Entry) {
+            // Only the value is new: the key keeps its bytes, even ones that do not decode.
+            std::size_t eq = line.raw.find('=');
+            std::size_t valueAt = line.raw.find_first_not_of(" \t", eq + 1);
+            out += line.raw.substr(0, valueAt == npos ? line.raw.size() : valueAt);
+            out += utf8ToGb(line.value);
+        } else {
+            switch (line.kind) {
+                case Kind::Section: out += utf8ToGb("[" + line.text + "]"); break;
+                case Kind::Entry: out += utf8ToGb(line.text + "=" + line.value); break;
+                case Kind::Other: out += utf8ToGb(line.text); break;
+            }
+        }
+        // A last line without an ending gets one only when something now follows it.
+        if (line.stored && !line.ending.empty()) out += line.ending;
+        else if (!line.stored || i + 1 < lines_.size()) out += "\r\n";
     }
     return out;
 }

@@ -27,16 +27,19 @@ bool Settings::photoRandom() const { return readFlag("PHOTO_RAND"); }
 void Settings::setPhotoRandom(bool on) { writeFlag("PHOTO_RAND", on); }
 bool Settings::preferAlbumMusic() const { return readInt("ALBUM_MUSIC", 1) != 0; }
 void Settings::setPreferAlbumMusic(bool on) { writeFlag("ALBUM_MUSIC", on); }
-int Settings::screenSizeIndex() const { return readRanged("SCREEN_SIZE", 1, 3, 1); }
+int Settings::screenSizeIndex(int itemCount) const {
+    const int index = readRanged("SCREEN_SIZE", 1, itemCount - 1, 0);
+    return index < itemCount ? index : 0;
+}
 void Settings::setScreenSizeIndex(int index) { writeInt("SCREEN_SIZE", index); }
 int Settings::screenEffectIndex(int itemCount) const {
-    return readRanged("SCREEN_EFFECT", 0, itemCount - 2, 0);
+    return readRanged("SCREEN_EFFECT", 0, itemCount - 1, 0);
 }
 void Settings::setScreenEffectIndex(int index) { writeInt("SCREEN_EFFECT", index); }
-int Settings::photoTimeIndex() const { return readRanged("P_TIME", 3, 60, 3); }
+int Settings::photoTimeIndex() const { return readRanged("P_TIME", 3, kPhotoTimeItems - 1, 3); }
 void Settings::setPhotoTimeIndex(int index) { writeInt("P_TIME", index); }
 int Settings::effectTimeIndex() const { return 3; }
-int Settings::waitTimeIndex() const { return readRanged("W_TIME", 3, 60, 3); }
+int Settings::waitTimeIndex() const { return readRanged("W_TIME", 3, kWaitTimeItems - 1, 3); }
 void Settings::setWaitTimeIndex(int index) { writeInt("W_TIME", index); }
 bool Settings::hardwareAcceleration() const { return readFlag("ALPHA_EFFECT"); }
 void Settings::setHardwareAcceleration(bool on) { writeFlag("ALPHA_EFFECT", on); }

@@ -19,6 +19,11 @@ enum SaverType : int { kSaverAlbum = 0, kSaverFlash = 1, kSaverChannel = 2 };
 
 // Entries of the scene-effect list ("无", "随机" and fifteen effects).
 inline constexpr int kScreenEffectItems = 17;
+// Entries of the idle-minute list ("1" … "360") and of the photo-time list ("1" … "15" seconds).
+inline constexpr int kWaitTimeItems = 11;
+inline constexpr int kPhotoTimeItems = 15;
+// Entries of the resolution list when nothing else is known.
+inline constexpr int kScreenSizeItems = 4;
 // Value of DefaultParam that shows the extra tabs of the main window.
 inline constexpr const char* kHiddenButtonsParam = "5164083";
 
@@ -34,18 +39,21 @@ public:
     // ALBUM_MUSIC: prefer the album's own song to the playlist. 1.
     bool preferAlbumMusic() const;
     void setPreferAlbumMusic(bool on);
-    // SCREEN_SIZE: entry of the resolution list. 1; above 3 reads as 1.
-    int screenSizeIndex() const;
+    // SCREEN_SIZE: entry of the resolution list. 1; an index outside the list reads as its first
+    // entry (a list of one item has no entry 1).
+    int screenSizeIndex(int itemCount = kScreenSizeItems) const;
     void setScreenSizeIndex(int index);
-    // SCREEN_EFFECT: entry of the scene-effect list. 0; above itemCount - 2 reads as 0.
+    // SCREEN_EFFECT: entry of the scene-effect list. 0; outside the list reads as 0 (the last
+    // entry, "热带鱼", is a real choice).
     int screenEffectIndex(int itemCount = kScreenEffectItems) const;
     void setScreenEffectIndex(int index);
-    // P_TIME: entry of the photo-time list (index + 1 seconds). 3; above 60 reads as 3.
+    // P_TIME: entry of the photo-time list (index + 1 seconds). 3; outside the list reads as 3, so
+    // a photo never gets an empty list entry or zero frames.
     int photoTimeIndex() const;
     void setPhotoTimeIndex(int index);
     // E_TIME: always 3, whatever the file holds; never written.
     int effectTimeIndex() const;
-    // W_TIME: entry of the idle-wait list. 3; above 60 reads as 3.
+    // W_TIME: entry of the idle-wait list. 3; outside the list reads as 3.
     int waitTimeIndex() const;
     void setWaitTimeIndex(int index);
     // ALPHA_EFFECT: "3D图形硬件加速". Anything but 1 reads as off.

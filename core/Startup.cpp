@@ -4,6 +4,7 @@
 #include "core/IniDocument.h"
 #include "platform/FileLock.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace kalimo {
@@ -36,12 +37,52 @@ const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in) {
 }
 
 void createDataDirectories(const AppContext& ctx) {
+    if (!ctx.programDir.empty()) {
+        // A user's data folder of an installed copy may not exist yet.
+        std::error_code ec;
+        fs::create_directories(ctx.programDir, ec);
+    }
     for (const fs::path* dir : {&ctx.dataDir, &ctx.albumDir, &ctx.flashDir, &ctx.wallpaperDir,
                                 &ctx.screenshotDir, &ctx.templateDir, &ctx.albumTemplateDir,
                                 &ctx.themeDir, &ctx.themeWorkDir}) {
         std::error_code ec;
         fs::create_directory(*dir, ec);
     }
+    if (ctx.executablePath.empty()) return;
+    const fs::path shared = sharedDataDirFor(ctx.executablePath);
+    if (!shared.empty() && ctx.programDir != ctx.executablePath.parent_path()) seedFromSharedData(shared, ctx.programDir);
+}
+
+int seedFromSharedData(const fs::path& shared, const fs::path& programDir) {
+    const fs::path marker = programDir / ".kalimo-seeded";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(marker, ec))) return 0;
+    const fs::path from = shared / "Data";
+    int copied = 0;
+    for (fs::recursive_directory_iterator it(from, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        // Only plain files and folders of our own package: never follow a link out of it.
+        const auto status = it->symlink_status(ec);
+        if (ec) break;
+        const fs::path target = programDir / "Data" / it->path().lexically_relative(from);
+        if (fs::is_directory(status)) {
+            fs::create_directories(target, ec);
+            ec.clear();
+            continue;
+        }
+        if (!fs::is_regular_file(status) || fs::exists(fs::symlink_status(target, ec))) continue;
+        const fs::path temporary = target.string() + ".tmp-seed";
+        if (fs::copy_file(it->path(), temporary, fs::copy_options::overwrite_existing, ec)) {
+            fs::rename(temporary, target, ec);
+            if (ec) fs::remove(temporary, ec);
+            else ++copied;
+        }
+        ec.clear();
+    }
+    std::error_code markEc;
+    fs::create_directories(programDir, markEc);
+    if (FILE* f = std::fopen(marker.c_str(), "wb")) std::fclose(f);
+    return copied;
 }
 
 void deleteShowFiles(const AppContext& ctx) {

@@ -23,8 +23,14 @@ struct StartupInput {
 // role the command line asks for (also kept in ctx.role).
 const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in);
 
-// Creates "Data" and its eight subdirectories, one level each; failures are ignored.
+// Creates "Data" and its eight subdirectories, one level each; failures are ignored. The first
+// time an installed copy runs in a user's data folder, the shared demo material is copied in.
 void createDataDirectories(const AppContext& ctx);
+
+// Copies the files under `shared`/Data into `programDir`/Data that are not there yet, once: a marker
+// file remembers it, so a demo album the user deleted does not come back. Each file is written to
+// a temporary name and renamed into place. Returns the number of files copied.
+int seedFromSharedData(const std::filesystem::path& shared, const std::filesystem::path& programDir);
 
 // Temporary files left in the program directory by an album show or an MP3 check: the check
 // files, the album song, the extracted scene script and crop table.

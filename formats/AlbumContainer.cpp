@@ -190,20 +190,16 @@ std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType t
 
 std::optional<AlbumContainer> AlbumContainer::load(const std::filesystem::path& file, ContainerType type,
                                                    std::string* error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        fail(error, "cannot open " + file.string());
-        return std::nullopt;
-    }
-    if (size > kMaxFileBytes) {
-        fail(error, format("file is %ju bytes, more than the 80 MiB a %s may have", std::uintmax_t(size),
-                           containerTypeName(type)));
-        return std::nullopt;
-    }
-    auto bytes = readWholeFile(file, kMaxFileBytes);
+    FileReadStatus status;
+    auto bytes = readWholeFile(file, kMaxFileBytes, &status);
     if (!bytes) {
-        fail(error, "cannot read " + file.string());
+        if (status.problem == FileReadProblem::TooLarge) {
+            std::error_code ec;
+            fail(error, format("file is %ju bytes, more than the 80 MiB a %s may have",
+                               std::uintmax_t(std::filesystem::file_size(file, ec)), containerTypeName(type)));
+        } else {
+            fail(error, cannotRead(file, status));
+        }
         return std::nullopt;
     }
     return parse(std::move(*bytes), type, error);

@@ -31,6 +31,7 @@ const char* const kMsgMusicMissing = "MP3文件中数据错误，请重新生成
 const char* const kMsgItemTooLarge = "文件太大, 操作失败!  ";
 const char* const kMsgAlbumTooLarge = "相册文件太大(超过80MB), 操作失败!";
 const char* const kMsgCannotWrite = "文件保存失败!  ";
+const char* const kMsgBadPhoto = "相片文件已损坏, 无法解码: ";
 const char* const kMsgDone = "相册制作成功, 请在屏保主界面选择文件预览!";
 const char* const kMsgNetworkDone = "相册制作成功!";
 
@@ -57,28 +58,35 @@ bool isPlainFileName(std::string_view name) {
 }
 
 // Reads an item file, telling a missing file, an oversized one and an unreadable one apart.
-enum class ReadStatus { Ok, Missing, TooLarge, Unreadable };
-ReadStatus readItemFile(const fs::path& file, std::size_t limit, Bytes& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return fs::exists(file, ec) ? ReadStatus::Unreadable : ReadStatus::Missing;
-    const auto size = fs::file_size(file, ec);
-    if (!ec && size > limit) return ReadStatus::TooLarge;
-    auto bytes = readWholeFile(file, limit);
-    if (!bytes) return ReadStatus::Unreadable;
-    out = std::move(*bytes);
-    return ReadStatus::Ok;
+enum class ItemRead { Ok, Missing, TooLarge, Unreadable };
+struct ItemReadResult {
+    ItemRead status = ItemRead::Ok;
+    std::string reason;  // the system's words, when Unreadable
+};
+ItemReadResult readItemFile(const fs::path& file, std::size_t limit, Bytes& out) {
+    FileReadStatus status;
+    auto bytes = readWholeFile(file, limit, &status);
+    if (bytes) {
+        out = std::move(*bytes);
+        return {};
+    }
+    switch (status.problem) {
+        case FileReadProblem::Missing: return {ItemRead::Missing, status.reason()};
+        case FileReadProblem::TooLarge: return {ItemRead::TooLarge, status.reason()};
+        default: return {ItemRead::Unreadable, status.reason()};
+    }
 }
 
-AlbumMakeResult readFailure(ReadStatus status, const fs::path& file, const std::string& missingMessage,
+AlbumMakeResult readFailure(const ItemReadResult& read, const fs::path& file, const std::string& missingMessage,
                             AlbumMakeError missingError, std::size_t limit) {
-    switch (status) {
-        case ReadStatus::Missing:
-            return failure(missingError, missingMessage);
-        case ReadStatus::TooLarge:
+    switch (read.status) {
+        case ItemRead::Missing:
+            return failure(missingError, missingMessage, "missing " + file.string());
+        case ItemRead::TooLarge:
             return failure(AlbumMakeError::TooLarge, kMsgItemTooLarge + file.string(),
                            "larger than " + std::to_string(limit >> 20) + " MiB");
         default:
-            return failure(AlbumMakeError::CannotRead, kMsgCannotOpen + file.string());
+            return failure(AlbumMakeError::CannotRead, kMsgCannotOpen + file.string(), read.reason);
     }
 }
 
@@ -105,10 +113,13 @@ PhotoList readPhotos(const fs::path& dir, const PhotoCropTable& table, std::size
         }
         const fs::path file = cropEntryPhoto(dir, name);
         Bytes bytes;
-        ReadStatus status = readItemFile(file, limit, bytes);
-        if (status != ReadStatus::Ok) {
-            list.failed = readFailure(status, file, kMsgBadCropTable, AlbumMakeError::BadCropTable, limit);
-            if (status == ReadStatus::Missing) list.failed->detail = "missing " + file.string();
+        if (auto read = readItemFile(file, limit, bytes); read.status != ItemRead::Ok) {
+            list.failed = readFailure(read, file, kMsgBadCropTable, AlbumMakeError::BadCropTable, limit);
+            return list;
+        }
+        // One photo the player cannot decode makes it refuse the whole album.
+        if (auto problem = albumPhotoProblem(bytes)) {
+            list.failed = failure(AlbumMakeError::BadPhoto, kMsgBadPhoto + file.string(), *problem);
             return list;
         }
         list.photos.push_back(std::move(bytes));
@@ -125,13 +136,18 @@ std::optional<AlbumMakeResult> checkRequest(const AlbumMakeRequest& request, Pho
     if (!fs::is_directory(request.photoDir, ec))
         return failure(AlbumMakeError::NoPhotoDir,
                        request.photoDir.string() + "\r\n目录里没有可用的图片！\r\n\r\n(只支持尺寸1024*768、576*768以上图片！)  ");
-    table = PhotoCropTable::load(request.photoDir / kCropTableFile);
+    const fs::path iniFile = request.photoDir / kCropTableFile;
+    FileReadStatus status;
+    table = PhotoCropTable::load(iniFile, &status);
+    if (!status.ok() && status.problem != FileReadProblem::Missing)
+        return failure(AlbumMakeError::CannotRead, kMsgCannotOpen + iniFile.string(), status.reason());
     if (table.count <= 0) return failure(AlbumMakeError::NoPhotos, kMsgNoPhotos);
     return std::nullopt;
 }
 
 std::optional<AlbumMakeResult> writeAlbum(const fs::path& out, const Bytes& bytes) {
-    if (!writeFileAtomic(out, bytes)) return failure(AlbumMakeError::CannotWrite, kMsgCannotWrite + out.string());
+    std::string why;
+    if (!writeFileAtomic(out, bytes, &why)) return failure(AlbumMakeError::CannotWrite, kMsgCannotWrite + out.string(), why);
     return std::nullopt;
 }
 
@@ -204,7 +220,7 @@ Bytes mergeCropTable(std::span<const std::uint8_t> photoIni, const std::vector<s
             table.remove("CONTENTS", key);
         }
     }
-    const std::string text = utf8ToGb(table.serialize());
+    const std::string text = table.serializeStored();
     return Bytes(text.begin(), text.end());
 }
 
@@ -225,8 +241,8 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
 
     const fs::path iniFile = request.photoDir / kCropTableFile;
     Bytes ini;
-    if (ReadStatus status = readItemFile(iniFile, kMaxIniBytes, ini); status != ReadStatus::Ok)
-        return readFailure(status, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
+    if (auto read = readItemFile(iniFile, kMaxIniBytes, ini); read.status != ItemRead::Ok)
+        return readFailure(read, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
                            kMaxIniBytes);
 
     std::vector<std::string> captions;
@@ -240,9 +256,9 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
 
     Bytes music;
     if (withMusic) {
-        ReadStatus status = readItemFile(request.musicFile, kMaxItemBytes, music);
-        if (status != ReadStatus::Ok)
-            return readFailure(status, request.musicFile, kMsgMusicMissing, AlbumMakeError::MusicMissing, kMaxItemBytes);
+        auto read = readItemFile(request.musicFile, kMaxItemBytes, music);
+        if (read.status != ItemRead::Ok)
+            return readFailure(read, request.musicFile, kMsgMusicMissing, AlbumMakeError::MusicMissing, kMaxItemBytes);
     }
 
     std::vector<AlbumPartItem> items;
@@ -268,8 +284,10 @@ AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
     PhotoCropTable table;
     if (auto failed = checkRequest(request, table)) return *failed;
 
-    auto templateBytes = readWholeFile(request.templateFile, kMaxFileBytes);
-    if (!templateBytes) return failure(AlbumMakeError::CannotRead, kMsgCannotOpen + request.templateFile.string());
+    FileReadStatus templateStatus;
+    auto templateBytes = readWholeFile(request.templateFile, kMaxFileBytes, &templateStatus);
+    if (!templateBytes)
+        return failure(AlbumMakeError::CannotRead, kMsgCannotOpen + request.templateFile.string(), templateStatus.reason());
     // The checks of a network template are not required, but its template part must still fit the file.
     const Bytes& t = *templateBytes;
     std::int64_t templateLength = t.size() >= kTemplateDataOffset ? readI32(t.data() + kTemplateDataLengthAt) : -1;
@@ -282,8 +300,8 @@ AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
 
     const fs::path iniFile = request.photoDir / kCropTableFile;
     Bytes ini;
-    if (ReadStatus status = readItemFile(iniFile, kMaxIniBytes, ini); status != ReadStatus::Ok)
-        return readFailure(status, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
+    if (auto read = readItemFile(iniFile, kMaxIniBytes, ini); read.status != ItemRead::Ok)
+        return readFailure(read, iniFile, kMsgNotFound + iniFile.string(), AlbumMakeError::NoCropTable,
                            kMaxIniBytes);
 
     Bytes music;
@@ -295,9 +313,9 @@ AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
         const bool mp3 = name.size() > 4 && name.ends_with(".mp3");
         const bool wav = name.size() > 4 && name.ends_with(".wav");
         if (mp3 || wav) {
-            ReadStatus status = readItemFile(request.musicFile, kMaxNetworkItemBytes, music);
-            if (status != ReadStatus::Ok)
-                return readFailure(status, request.musicFile, kMsgMusicMissing, AlbumMakeError::MusicMissing,
+            auto read = readItemFile(request.musicFile, kMaxNetworkItemBytes, music);
+            if (read.status != ItemRead::Ok)
+                return readFailure(read, request.musicFile, kMsgMusicMissing, AlbumMakeError::MusicMissing,
                                    kMaxNetworkItemBytes);
             musicKind = mp3 ? ItemKind::NetworkMp3 : ItemKind::NetworkWav;
             withMusic = true;

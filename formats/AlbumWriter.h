@@ -56,6 +56,7 @@ enum class AlbumMakeError {
     MusicMissing,
     TooLarge,
     CannotWrite,
+    BadPhoto,       // a listed photo does not decode completely (detail says why)
 };
 
 struct AlbumMakeResult {

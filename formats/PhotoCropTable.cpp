@@ -7,7 +7,8 @@
 #include "formats/IniIndex.h"
 #include "formats/SceneScript.h"
 #include "formats/ValueParsers.h"
-#include "platform/FileLock.h"
+#include "formats/AlbumContainer.h"
+#include "platform/JpegCodec.h"
 #include "platform/JpegSize.h"
 
 #include <algorithm>
@@ -71,10 +72,17 @@ PhotoCropTable PhotoCropTable::parse(std::string_view stored) {
     return table;
 }
 
-PhotoCropTable PhotoCropTable::load(const fs::path& file) {
-    auto bytes = readWholeFile(file, kMaxIniBytes);
+PhotoCropTable PhotoCropTable::load(const fs::path& file, FileReadStatus* status) {
+    auto bytes = readWholeFile(file, kMaxIniBytes, status);
     if (!bytes) return {};
     return parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+std::optional<std::string> albumPhotoProblem(std::span<const std::uint8_t> bytes) {
+    jpeg::DecodedImage image;
+    std::string error;
+    if (jpeg::decode(bytes.data(), bytes.size(), image, &error)) return std::nullopt;
+    return error.empty() ? std::string("not a JPEG picture") : error;
 }
 
 void applyCropTable(const PhotoCropTable& table, SceneModel& model) {
@@ -166,18 +174,30 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
     std::vector<Candidate> kept;
     for (auto& c : candidates) {
         if (kept.size() == std::size_t(kMaxAlbumPhotos)) break;
-        auto size = platform::jpegSize(directory / c.name);
+        // Only photos the album maker will take and the player will show: the header's size is
+        // not enough, a truncated file keeps it.
+        auto bytes = readWholeFile(directory / c.name, container::kMaxItemBytes);
+        if (!bytes) continue;
+        auto size = platform::jpegSize(bytes->data(), bytes->size());
         if (!size || size->height != 768) continue;
         if (size->width == 1024) c.orientation = 0;
         else if (size->width == 576) c.orientation = 1;
         else continue;
+        if (albumPhotoProblem(*bytes)) continue;
         kept.push_back(c);
     }
 
     const fs::path tableFile = directory / kCropTableFile;
     // The same lock as single-crop writes, so that a click in the configurator is never lost.
-    platform::FileLock lock(platform::lockFileFor(tableFile));
-    PhotoCropTable old = PhotoCropTable::load(tableFile);
+    FileWriteLock lock(tableFile);
+    FileReadStatus oldStatus;
+    PhotoCropTable old = PhotoCropTable::load(tableFile, &oldStatus);
+    // A table that is there but cannot be read (a FIFO, no permission) is not replaced; a damaged
+    // or oversized one is what a rebuild is for.
+    if (oldStatus.problem == FileReadProblem::NotRegular || oldStatus.problem == FileReadProblem::System) {
+        result.error = cannotRead(tableFile, oldStatus);
+        return result;
+    }
 
     IniDocument doc;
     doc.set(kSection, "COUNT", std::to_string(kept.size()));
@@ -198,8 +218,9 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         doc.set(kSection, key(number, "_SRC"), src);
     }
     // The table is replaced in one step; a working copy left by an older rebuild goes away.
-    if (!writeFileAtomic(tableFile, utf8ToGb(doc.serialize()))) {
-        result.error = "cannot write " + tableFile.string();
+    std::string why;
+    if (!writeFileAtomic(tableFile, utf8ToGb(doc.serialize()), &why)) {
+        result.error = "cannot write " + tableFile.string() + ": " + why;
         return result;
     }
     removeQuietly(directory / kCropTableTempFile);

@@ -4,9 +4,13 @@
 // photo slot shows. The copy stored in an album also carries the caption lines.
 
 #include "formats/SceneModel.h"
+#include "platform/RegularFile.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,9 +41,15 @@ struct PhotoCropTable {
 
     // The table from bytes as stored (GB18030). Never fails: missing keys read as defaults.
     static PhotoCropTable parse(std::string_view stored);
-    // The table of a file; a missing, unreadable or oversized file reads as an empty table.
-    static PhotoCropTable load(const std::filesystem::path& file);
+    // The table of a file; a missing, unreadable or oversized file reads as an empty table
+    // (*status says why).
+    static PhotoCropTable load(const std::filesystem::path& file, platform::FileReadStatus* status = nullptr);
 };
+
+// Why a photo's bytes cannot go into an album, or nothing when they decode completely: the
+// player refuses a whole album for one photo it cannot decode (a truncated camera file whose
+// header still gives its full size, for one).
+std::optional<std::string> albumPhotoProblem(std::span<const std::uint8_t> bytes);
 
 // Puts the table's photos into the model: photoCount and photos[0 … count-1] (used flags cleared).
 void applyCropTable(const PhotoCropTable& table, SceneModel& model);
@@ -64,8 +74,8 @@ struct RebuildResult {
     std::string error;      // when !ok
 };
 
-// Scans the directory for photos that may go into an album and writes a fresh table: the first
-// 50 suitable files in name order (byte-wise, in the stored code page), keeping the crop of every
+// Scans the directory for photos that may go into an album (1024×768 or 576×768 JPEG files that
+// decode completely) and writes a fresh table: the first 50 suitable files in name order (byte-wise, in the stored code page), keeping the crop of every
 // photo already listed with the same name and orientation, the new-photo default otherwise. The
 // table is replaced atomically: the directory always holds the old or the new one.
 RebuildResult rebuildCropTable(const std::filesystem::path& directory);

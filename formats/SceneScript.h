@@ -3,6 +3,7 @@
 // into a SceneModel. Never fails: a missing key reads as its default, a damaged value as zeros,
 // and every count is clamped to the model's capacity.
 
+#include "formats/AlbumContainer.h"
 #include "formats/SceneModel.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ struct SceneContext {
     int outputHeight = 768;
     RandomSource random;    // empty = clock-seeded
 };
+
+// Largest scene script read anywhere (template packing, the author's override, kalimo-tool): the
+// same as any item a template or album may hold.
+inline constexpr std::size_t kMaxSceneScriptBytes = container::kMaxItemBytes;
 
 class SceneScript {
 public:

@@ -2,6 +2,8 @@
 
 #include "core/ConfigStore.h"
 #include "formats/Checksum.h"
+#include "formats/PhotoCropTable.h"
+#include "formats/SceneScript.h"
 
 #include <map>
 
@@ -82,7 +84,7 @@ std::optional<Bytes> buildTemplateFile(std::span<const TemplateItem> items, std:
     return out;
 }
 
-TemplatePackResult packTemplate(const fs::path& dir, const fs::path& out) {
+TemplatePackResult packTemplate(const fs::path& dir, const fs::path& out, const PictureCheck& check) {
     TemplatePackResult result;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -119,9 +121,10 @@ TemplatePackResult packTemplate(const fs::path& dir, const fs::path& out) {
         result.error = "no ScreenSave.ini in " + dir.string();
         return result;
     }
-    auto script = readWholeFile(scriptFile, kMaxIniBytes);
+    FileReadStatus status;
+    auto script = readWholeFile(scriptFile, kMaxSceneScriptBytes, &status);
     if (!script) {
-        result.error = "cannot read " + scriptFile.string();
+        result.error = cannotRead(scriptFile, status);
         return result;
     }
 
@@ -140,9 +143,16 @@ TemplatePackResult packTemplate(const fs::path& dir, const fs::path& out) {
                 return result;
             }
             ++expected;
-            auto bytes = readWholeFile(file, kMaxItemBytes);
+            auto bytes = readWholeFile(file, kMaxItemBytes, &status);
             if (!bytes) {
-                result.error = "cannot read " + file.string() + " (or it is larger than 40 MiB)";
+                result.error = cannotRead(file, status);
+                return result;
+            }
+            auto problem = check ? check(*bytes)
+                           : std::string_view(pictureExtension(*bytes)) == ".jpg" ? albumPhotoProblem(*bytes)
+                                                                                   : std::nullopt;
+            if (problem) {
+                result.error = "picture " + file.string() + " does not decode: " + *problem;
                 return result;
             }
             contents.push_back(std::move(*bytes));
@@ -162,8 +172,9 @@ TemplatePackResult packTemplate(const fs::path& dir, const fs::path& out) {
     for (std::size_t i = 0; i < contents.size(); ++i) items.push_back({kinds[i], contents[i]});
     auto bytes = buildTemplateFile(items, &result.error);
     if (!bytes) return result;
-    if (!writeFileAtomic(out, *bytes)) {
-        result.error = "cannot write " + out.string();
+    std::string why;
+    if (!writeFileAtomic(out, *bytes, &why)) {
+        result.error = "cannot write " + out.string() + ": " + why;
         return result;
     }
     result.ok = true;

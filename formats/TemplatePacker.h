@@ -6,6 +6,7 @@
 #include "formats/AlbumContainer.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +29,14 @@ struct TemplatePackResult {
     std::size_t backgrounds = 0, animations = 0, frames = 0;
 };
 
-// Packs DIR (ScreenSave.ini, bg_N, anim_N, frame_N pictures) into `out`, written atomically.
-TemplatePackResult packTemplate(const std::filesystem::path& dir, const std::filesystem::path& out);
+// Why a picture's bytes do not decode completely, or nothing when they do.
+using PictureCheck = std::function<std::optional<std::string>(std::span<const std::uint8_t>)>;
+
+// Packs DIR (ScreenSave.ini, bg_N, anim_N, frame_N pictures) into `out`, written atomically. A
+// picture that `check` finds undecodable is refused, naming it: the player would show nothing in
+// its place. Without a check, JPEG pictures are decoded here and the others taken as they are.
+TemplatePackResult packTemplate(const std::filesystem::path& dir, const std::filesystem::path& out,
+                                const PictureCheck& check = {});
 
 // File-name extension for a picture's bytes (".jpg", ".bmp", ".gif"), ".bin" when unknown.
 const char* pictureExtension(std::span<const std::uint8_t> bytes);

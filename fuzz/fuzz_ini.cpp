@@ -32,7 +32,13 @@ std::string asStored(std::string value) {
 void checkWrite(const IniDocument& original, const std::string& section, const std::string& key,
                 const std::string& value) {
     IniDocument doc = original;
-    doc.set(section, key, value);
+    // A name the file cannot hold is refused and changes nothing.
+    if (IniDocument::badSectionName(section) || IniDocument::badKeyName(key)) {
+        require(!doc.set(section, key, value));
+        require(doc.serializeStored() == original.serializeStored());
+        return;
+    }
+    require(doc.set(section, key, value));
     require(doc.get(section, key) == asStored(value));
     IniDocument again = parseIniBytes(utf8ToGb(doc.serialize()));
     require(again.get(section, key) == asStored(value));
@@ -50,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string value = split == std::string_view::npos ? std::string("v") : gbToUtf8(input.substr(split + 1));
 
     IniDocument doc = parseIniBytes(stored);
+    // Unchanged, it stores back byte for byte, whatever the bytes.
+    require(doc.serializeStored() == stored);
 
     // Serialising is stable: what the program writes reads back as the same document.
     std::string text = doc.serialize();
@@ -65,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)leadingInt(*v);
             (void)cutToChars(*v, 259);
             checkWrite(doc, section, key, value);
+            // Rewriting a key leaves every other line's bytes alone.
+            {
+                IniDocument rewritten = doc;
+                if (rewritten.set(section, key, *v)) require(rewritten.serializeStored() == stored);
+            }
             IniDocument removed = doc;
             require(removed.remove(section, key));
         }

@@ -1,16 +1,46 @@
 #include "platform/FileLock.h"
 
+#include "platform/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 namespace kalimo::platform {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Opens (creating it) a lock file without following a link; a lock file another user made is
+// still lockable read-only. -1 with errno on failure.
+int openLockFile(const fs::path& lockFile) {
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // a FIFO or device planted there
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool lockExclusive(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+std::atomic<bool> fallbackTold{false};
+
+}  // namespace
 
 fs::path runtimeDir() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -20,14 +50,10 @@ fs::path runtimeDir() {
 }
 
 FileLock::FileLock(const fs::path& lockFile) {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+    fd_ = openLockFile(lockFile);
+    if (fd_ >= 0 && !lockExclusive(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -35,7 +61,33 @@ FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
 }
 
+DataFileLock::DataFileLock(const fs::path& dataFile) : lockFile_(lockFileFor(dataFile)) {
+    int fd = openLockFile(lockFile_);
+    if (fd < 0) {
+        const int error = errno;
+        const fs::path beside = lockFile_;
+        lockFile_ = runtimeLockFileFor(dataFile);
+        fd = openLockFile(lockFile_);
+        // A missing folder is no news: the write it guards fails and says so itself.
+        if (error != ENOENT && error != ENOTDIR && !fallbackTold.exchange(true))
+            std::fprintf(stderr,
+                         "kalimo: cannot keep the lock file %s (%s); using %s, which only guards against "
+                         "writers of this session\n",
+                         beside.c_str(), systemReason(error).c_str(), lockFile_.c_str());
+    }
+    if (fd >= 0 && !lockExclusive(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
+    lock_.fd_ = fd;
+}
+
 fs::path lockFileFor(const fs::path& dataFile) {
+    fs::path name = "." + dataFile.filename().string() + ".lock";
+    return dataFile.has_parent_path() ? dataFile.parent_path() / name : name;
+}
+
+fs::path runtimeLockFileFor(const fs::path& dataFile) {
     std::error_code ec;
     fs::path absolute = fs::weakly_canonical(fs::absolute(dataFile, ec), ec);
     if (absolute.empty()) absolute = dataFile;
@@ -54,6 +106,19 @@ bool acquireInstance(const std::string& name) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // fd stays open until exit
     ::close(fd);
     return false;
+}
+
+}  // namespace kalimo::platform
+
+namespace kalimo::platform {
+
+bool instanceHeld(const std::string& name) {
+    fs::path file = runtimeDir() / (name + ".lock");
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;  // never created: nobody holds it
+    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);  // a shared lock taken only to look is released at once
+    return held;
 }
 
 }  // namespace kalimo::platform

@@ -1,5 +1,11 @@
 #include "platform/SwfHeader.h"
 
+#include "platform/RegularFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -109,10 +115,18 @@ SwfHeaderResult readSwfHeader(std::span<const std::uint8_t> bytes) {
 SwfHeaderResult readSwfHeaderFile(const std::filesystem::path& file) {
     // A compressed header needs a little zlib input; a few KiB hold any stream's first block header.
     std::array<std::uint8_t, 4096> buffer{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return failure("cannot open " + file.string());
-    in.read(reinterpret_cast<char*>(buffer.data()), buffer.size());
-    return readSwfHeader(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    platform::FileReadStatus status;
+    const int fd = platform::openRegularFile(file, nullptr, &status);
+    if (fd < 0) return failure("cannot open " + file.string() + ": " + status.reason());
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return readSwfHeader(std::span<const std::uint8_t>(buffer.data(), got));
 }
 
 namespace {

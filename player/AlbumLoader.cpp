@@ -12,9 +12,6 @@ namespace kalimo {
 
 namespace {
 
-// An override script is a text file written by hand; anything larger is not one.
-constexpr std::uintmax_t kMaxTestScriptBytes = 16u << 20;
-
 std::string_view textOf(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -55,7 +52,7 @@ bool loadAlbumModel(const AlbumLoadSettings& settings, SceneModel& model, AlbumL
     Bytes script;
     std::error_code ec;
     if (std::filesystem::is_regular_file(dir / kTestScriptFile, ec)) {
-        if (auto bytes = readWholeFile(dir / kTestScriptFile, kMaxTestScriptBytes)) {
+        if (auto bytes = readWholeFile(dir / kTestScriptFile, kMaxSceneScriptBytes)) {
             script = std::move(*bytes);
             out.testScript = true;
         }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <thread>
 
 class QImage;
@@ -143,5 +146,9 @@ struct RotateResult {
     int outHeight = 0;
 };
 RotateResult rotateInto(Surface* src, int w, int h, double degrees, Surface* dst);
+
+// Why the player could not decode a picture's bytes completely (as loadImageBytes decodes them),
+// or nothing when it can: the check template and album makers run before they store a picture.
+std::optional<std::string> pictureDecodeProblem(std::span<const std::uint8_t> bytes);
 
 }  // namespace kalimo

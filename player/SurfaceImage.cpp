@@ -3,6 +3,7 @@
 
 #include "player/PixelOps.h"
 #include "player/Surface.h"
+#include "platform/JpegCodec.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -103,6 +104,28 @@ int Surface::drawBitmap(const QImage& bitmap) {
     b.dstHeight = height_;
     pixelops::stretch(b);
     return kSurfaceOk;
+}
+
+std::optional<std::string> pictureDecodeProblem(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::string("empty picture");
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        jpeg::DecodedImage img;
+        std::string error;
+        if (jpeg::decode(bytes.data(), bytes.size(), img, &error)) return std::nullopt;
+        return error;
+    }
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::string("cannot read the picture");
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::string("not a JPEG, BMP, GIF or PNG picture");
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return std::string("picture too large");
+    QImage img;
+    if (!reader.read(&img) || img.isNull()) return reader.errorString().toStdString();
+    return std::nullopt;
 }
 
 }  // namespace kalimo

@@ -149,10 +149,10 @@ void CLoadThread::startMusic() {
     const bool musicOn = settings.backgroundMusic();
     if (musicOn && settings.preferAlbumMusic() && isRegularFile(ctx.albumMusicFile)) {
         music->albumMusicActive = true;
-        music->command = MusicCommand::Start;
-    } else if (musicOn && music->command.load() != MusicCommand::Playing) {
+        music->request(MusicCommand::Start);
+    } else if (musicOn && music->state.load() != MusicCommand::Playing) {
         music->setCurrentSong({});
-        music->command = MusicCommand::Start;
+        music->request(MusicCommand::Start);
     }
 }
 

@@ -74,6 +74,7 @@ struct CMusicThread::Worker {
     MusicControl& c;
     std::uint64_t generation;
     std::unique_ptr<AudioService> audio;
+    bool opened = false;  // the audio service was asked for
     std::atomic<bool> finished{false};
     std::atomic<bool> stopRequested{false};  // the owner lets go of this worker
 
@@ -95,25 +96,37 @@ struct CMusicThread::Worker {
     void guard() const {
         if (replaced() || quitting()) throw LeaveWorker{};
     }
+    Clock& clock() const { return setup.clock ? *setup.clock : steadyClock(); }
+    std::uint32_t tick() const { return std::uint32_t(clock().nowMs()); }
     void sleep(std::chrono::milliseconds d) {
-        std::this_thread::sleep_for(d);
+        clock().sleepMs(int(d.count()));
         guard();
     }
-    void reseed() { random.seed(musicTickMs()); }
+    void reseed() { random.seed(tick()); }
+
+    // One loop turn: the 50 ms pause, the heartbeat, the request or the song, the volume. False
+    // once the worker must leave (quit, replaced, no audio service).
+    bool step() {
+        try {
+            if (!opened) {
+                opened = true;
+                audio = setup.audio ? setup.audio() : nullptr;
+                reseed();
+            }
+            if (!audio) throw LeaveWorker{};
+            sleep(50ms);
+            c.heartbeat = tick();
+            turn();
+            int v = c.volume.load();
+            if (v != appliedVolume) applyVolume(v);
+            return true;
+        } catch (const LeaveWorker&) {
+            return false;
+        }
+    }
 
     void run() {
-        try {
-            audio = setup.audio ? setup.audio() : nullptr;
-            if (!audio) throw LeaveWorker{};
-            reseed();
-            for (;;) {
-                sleep(50ms);
-                c.heartbeat = musicTickMs();
-                turn();
-                int v = c.volume.load();
-                if (v != appliedVolume) applyVolume(v);
-            }
-        } catch (const LeaveWorker&) {
+        while (step()) {
         }
         // The device belongs to this worker alone; a replaced worker releases it without touching
         // the mailbox.
@@ -122,10 +135,17 @@ struct CMusicThread::Worker {
     }
 
     void turn() {
-        switch (c.command.load()) {
+        // A request replaces whatever the worker was doing; its own follow-ups (a Stop after the
+        // list ran dry) stay in its state for the next turn. The state takes the request before
+        // the slot is emptied, so that a watcher never finds both idle while one is acted on.
+        if (const MusicCommand waiting = c.pendingRequest(); waiting != MusicCommand::Idle) {
+            c.state = waiting;
+            if (const MusicCommand asked = c.takeRequest(); asked != MusicCommand::Idle) c.state = asked;
+        }
+        switch (c.state.load()) {
         case MusicCommand::Stop:
             closeDevice();
-            c.command = MusicCommand::Idle;
+            c.state = MusicCommand::Idle;
             break;
         case MusicCommand::Start:
             onStart();
@@ -141,7 +161,7 @@ struct CMusicThread::Worker {
                 resumeMs = audio->positionMs();
                 guard();
             }
-            c.command = MusicCommand::Paused;
+            c.state = MusicCommand::Paused;
             break;
         case MusicCommand::Previous:
             if (previous()) setPlaying();
@@ -157,7 +177,7 @@ struct CMusicThread::Worker {
 
     void setPlaying() {
         c.playState = PlayState::Playing;
-        c.command = MusicCommand::Playing;
+        c.state = MusicCommand::Playing;
     }
 
     void closeDevice() {
@@ -169,7 +189,7 @@ struct CMusicThread::Worker {
     }
 
     void stopAndClear() {
-        c.command = MusicCommand::Idle;
+        c.state = MusicCommand::Idle;
         c.setCurrentSong({});
         c.playState = PlayState::Stopped;
         resumeMs = 0;
@@ -178,7 +198,7 @@ struct CMusicThread::Worker {
 
     void onStart() {
         if (!c.mp3Available) {
-            c.command = MusicCommand::Idle;
+            c.state = MusicCommand::Idle;
             c.playState = PlayState::Stopped;
             return;
         }
@@ -254,7 +274,7 @@ struct CMusicThread::Worker {
         resumeMs = 0;
         auto list = c.playlist();
         if (list.empty()) {
-            c.command = MusicCommand::Stop;
+            c.state = MusicCommand::Stop;
             return std::nullopt;
         }
         int index;
@@ -282,7 +302,7 @@ struct CMusicThread::Worker {
         resumeMs = 0;
         auto list = c.playlist();
         if (list.empty()) {
-            c.command = MusicCommand::Stop;
+            c.state = MusicCommand::Stop;
             return false;
         }
         int index = previousIndex(list, c.currentSong());
@@ -377,6 +397,8 @@ bool CMusicThread::start() {
 
 std::uint64_t CMusicThread::generation() const { return worker_->generation; }
 
+bool CMusicThread::turn() { return worker_->step(); }
+
 bool MusicWorkerHost::start() {
     musicWorker_ = std::make_unique<CMusicThread>(setup_);
     return musicWorker_->start();
@@ -384,7 +406,9 @@ bool MusicWorkerHost::start() {
 
 bool MusicWorkerHost::watchdogTick(std::uint32_t nowMs) {
     MusicControl& c = *setup_.control;
-    if (int(c.command.load()) < 1 || std::uint32_t(nowMs - c.heartbeat.load()) <= 10'000) return false;
+    const MusicCommand pending = c.pendingRequest();
+    const MusicCommand following = pending != MusicCommand::Idle ? pending : c.state.load();
+    if (int(following) < 1 || std::uint32_t(nowMs - c.heartbeat.load()) <= 10'000) return false;
     c.heartbeat = nowMs;
     // Constructing the new worker makes the old one stale at once; the old thread object is then
     // let go without waiting for a worker that may never come back.
@@ -392,7 +416,7 @@ bool MusicWorkerHost::watchdogTick(std::uint32_t nowMs) {
     if (musicWorker_) musicWorker_->abandon();
     musicWorker_ = std::move(fresh);
     musicWorker_->start();
-    c.command = MusicCommand::Next;
+    c.request(MusicCommand::Next);
     return true;
 }
 

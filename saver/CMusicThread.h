@@ -1,8 +1,9 @@
 #pragma once
-// The music worker: the only user of the audio device. It obeys the MusicControl mailbox every
+// The music worker: the only user of the audio device. It takes the MusicControl request every
 // 50 ms, plays the playlist in order or at random without repeats, follows the position and the
 // end of each song, and repeats the album's own song while it is active.
 
+#include "core/Clock.h"
 #include "saver/AudioService.h"
 #include "saver/MusicControl.h"
 
@@ -24,6 +25,7 @@ struct MusicWorkerSetup {
     std::shared_ptr<const std::atomic<int>> quitFlag;
     std::filesystem::path albumSong;  // "TempAlbumMp3.mp3" in the program directory
     AudioFactory audio;
+    Clock* clock = nullptr;  // ticks and sleeps; the steady clock when null
 };
 
 // Song choice, apart from the thread so that it can be checked on its own. Indices are into
@@ -50,6 +52,9 @@ public:
     // False when the thread could not be created.
     bool start();
     std::uint64_t generation() const;
+    // One turn of the worker's loop on the calling thread (instead of start()); false once it has
+    // to leave. Tests drive the worker with it and a fake clock.
+    bool turn();
     // Lets go of a worker that has been replaced, without waiting for it.
     void abandon();
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace kalimo {
 namespace {
@@ -28,33 +29,39 @@ CheckPassResult runCheckPass(const TaskWorkerSetup& setup, const std::function<v
     MusicControl& c = *setup.control;
     c.checkState = CheckState::Running;
     PlaylistFile file(setup.playlistFile);
-    auto records = file.read();
-    std::vector<PlaylistRecord> out;
-    out.reserve(records.size());
-    bool checked = false;
-    for (auto& r : records) {
+    const auto records = file.read();
+    std::optional<PlaylistRecord> result;  // the one song this pass checked
+    for (const auto& r : records) {
         if (between) between();
         if (c.checkState == CheckState::Requested || quitting(setup)) return CheckPassResult::Abandoned;
-        if (!isRegularFile(r.path)) continue;  // the song has gone: its record goes too
-        if (!checked && r.duration.empty()) {
-            std::uint32_t length = setup.measureLength ? setup.measureLength(r.path) : 0;
-            r.duration = formatDuration(length);
-            bool playable = setup.checkSong && setup.checkSong(r.path);
-            r.flag = playable ? kFlagPlayable : kFlagBroken;
-            if (!playable) r.duration = kBrokenDuration;
-            checked = true;
-        } else if (r.flag != kFlagPlayable && r.flag != kFlagBroken) {
-            r.flag = kFlagUnchecked;
-        }
-        out.push_back(std::move(r));
+        if (!r.duration.empty() || !isRegularFile(r.path)) continue;
+        PlaylistRecord checked = r;
+        std::uint32_t length = setup.measureLength ? setup.measureLength(r.path) : 0;
+        checked.duration = formatDuration(length);
+        bool playable = setup.checkSong && setup.checkSong(r.path);
+        checked.flag = playable ? kFlagPlayable : kFlagBroken;
+        if (!playable) checked.duration = kBrokenDuration;
+        result = std::move(checked);
+        break;
     }
     if (c.checkState != CheckState::Running) return CheckPassResult::Abandoned;
-    if (!checked) {
+    if (!result) {
         CheckState running = CheckState::Running;
         c.checkState.compare_exchange_strong(running, CheckState::Idle);
         return CheckPassResult::Empty;
     }
-    file.write(out);
+    // The check took seconds, and the page may have moved, added or deleted songs meanwhile: the
+    // list is read again under the playlist's lock and only this pass's own result goes into it.
+    ConfigStore(setup.playlistFile).locked([&] {
+        std::vector<PlaylistRecord> out;
+        for (auto& r : file.read()) {
+            if (!isRegularFile(r.path)) continue;  // the song has gone: its record goes too
+            if (r.path == result->path && r.duration.empty()) r = *result;
+            else if (r.flag != kFlagPlayable && r.flag != kFlagBroken) r.flag = kFlagUnchecked;
+            out.push_back(std::move(r));
+        }
+        file.write(out);
+    });
     c.playlistUpdated = 1;
     CheckState running = CheckState::Running;
     c.checkState.compare_exchange_strong(running, CheckState::Requested);

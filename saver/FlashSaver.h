@@ -4,7 +4,7 @@
 // window: the window (FlashSaverWindow) owns the timers and widgets and forwards their events here,
 // so the rules can be driven by tests with a fake clock.
 
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "saver/ClipStore.h"
 
 #include <cstdint>

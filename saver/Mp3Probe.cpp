@@ -22,7 +22,8 @@ Mp3ProbeResult runMp3Probe(const std::filesystem::path& programDir, AudioService
         copy = programDir / (std::to_string(tick) + "_m.mp3");
         if (!std::filesystem::exists(copy, ec)) break;
     }
-    std::filesystem::copy_file(probe, copy, ec);
+    // Copied through the checked reader: a probe swapped for a FIFO must not hang the check.
+    if (auto bytes = readWholeFile(probe, std::uintmax_t(64) << 20)) writeFileAtomic(copy, *bytes);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const std::string base = "系统音频设备不支持MCI功能播放MP3 ";

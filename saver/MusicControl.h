@@ -32,7 +32,18 @@ std::uint32_t musicTickMs();
 
 class MusicControl {
 public:
-    std::atomic<MusicCommand> command{MusicCommand::Idle};
+    // Callers (the settings page, the launcher, the render thread, the watchdog) ask the worker
+    // through this one slot; the worker takes the latest request at its next turn. A request is
+    // never overwritten by the worker, so a Stop sent while it is starting a song still stops it.
+    void request(MusicCommand command) { requested_.store(command); }
+    // The request waiting for the worker (Idle: none).
+    MusicCommand pendingRequest() const { return requested_.load(); }
+    // Worker side: takes the waiting request, leaving none (Idle).
+    MusicCommand takeRequest() { return requested_.exchange(MusicCommand::Idle); }
+
+    // What the worker is doing: Idle, Playing or Paused, and, for one turn, the request it acts on.
+    // Written by the worker only.
+    std::atomic<MusicCommand> state{MusicCommand::Idle};
     std::atomic<PlayState> playState{PlayState::Stopped};
     std::atomic<std::uint32_t> lengthMs{0};
     std::atomic<std::uint32_t> positionMs{0};
@@ -64,6 +75,7 @@ public:
     void setPlaylist(std::vector<std::string> songs);
 
 private:
+    std::atomic<MusicCommand> requested_{MusicCommand::Idle};
     mutable std::mutex mutex_;
     std::string currentSong_;
     std::string title_;

@@ -1,6 +1,5 @@
 #include "saver/MusicRuntime.h"
 
-#include "platform/audio/SdlMpg123Audio.h"
 #include "saver/SongCheck.h"
 
 namespace kalimo {
@@ -18,22 +17,23 @@ MusicRuntime& musicRuntime() {
     return *runtime;
 }
 
-bool startMusicWorker(AppContext& ctx) {
+bool startMusicWorker(AppContext& ctx, AudioFactory audio) {
     MusicRuntime& m = musicRuntime();
     m.musicWorker = std::make_unique<MusicWorkerHost>(
-        MusicWorkerSetup{m.control, quitFlagOf(ctx), ctx.albumMusicFile, &platform::makeSystemAudio});
+        MusicWorkerSetup{m.control, quitFlagOf(ctx), ctx.albumMusicFile, std::move(audio)});
     return m.musicWorker->start();
 }
 
-bool startTaskWorker(AppContext& ctx, Process& process) {
+bool startTaskWorker(AppContext& ctx, Process& process, AudioFactory audio) {
     MusicRuntime& m = musicRuntime();
     TaskWorkerSetup setup;
     setup.control = m.control;
     setup.quitFlag = quitFlagOf(ctx);
     setup.playlistFile = ctx.playlistFile;
     setup.configFile = ctx.configFile;
-    setup.measureLength = [](const std::filesystem::path& song) {
-        return platform::makeSystemAudio()->measureLengthMs(song);
+    setup.measureLength = [audio](const std::filesystem::path& song) -> std::uint32_t {
+        auto service = audio ? audio() : nullptr;
+        return service ? service->measureLengthMs(song) : 0;
     };
     SongCheckRequest request{ctx.programDir, &process, kPlaylistCheck, std::chrono::milliseconds(3000)};
     setup.checkSong = [request](const std::filesystem::path& song) { return checkSongPlayable(song, request); };

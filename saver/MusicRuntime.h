@@ -23,10 +23,11 @@ MusicRuntime& musicRuntime();
 
 // Starts the music worker (CMusicThread) of the main role. False when the thread cannot be created
 // ("建立线程错误4！").
-bool startMusicWorker(AppContext& ctx);
+// `audio` makes the audio service (the system's, from the program).
+bool startMusicWorker(AppContext& ctx, AudioFactory audio);
 // Starts the task worker (CTaskThread): check passes over the playlist through the check process,
 // and the UPDATE_TIME heartbeat. False when the thread cannot be created ("建立线程错误3！").
 // `process` starts the check processes and must outlive the worker.
-bool startTaskWorker(AppContext& ctx, Process& process);
+bool startTaskWorker(AppContext& ctx, Process& process, AudioFactory audio);
 
 }  // namespace kalimo

@@ -5,7 +5,7 @@
 // so every rule can be driven by tests with a fake host and a fake clock.
 
 #include "core/AppContext.h"
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 #include "player/PlayerEngine.h"
 #include "saver/ClipStore.h"
 #include "saver/FlashSaver.h"

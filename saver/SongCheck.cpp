@@ -2,7 +2,6 @@
 
 #include "core/ConfigStore.h"
 #include "core/FileIO.h"
-#include "platform/audio/SdlMpg123Audio.h"
 #include "saver/MusicControl.h"
 
 #include <cstdlib>
@@ -11,6 +10,12 @@ namespace kalimo {
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Test hook: the check process comes up this many ms late, as on a loaded machine.
+int startDelayHookMs() {
+    const char* v = std::getenv("KALIMO_TEST_CHECK_START_DELAY_MS");
+    return v ? std::atoi(v) : 0;
+}
 
 bool hangHookSet() {
     // Test hook: the worker hangs after it took the song, as on a file that blocks the decoder.
@@ -42,10 +47,16 @@ bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest
     if (!pid) return false;
 
     auto start = Clock::now();
-    bool answered = false, playable = false;
-    while (Clock::now() - start < request.limit) {
+    bool begun = false, answered = false, playable = false;
+    // After "1" the check process bounds the song itself and answers "3"; this side waits a little
+    // longer so that the answer, not a guess, decides.
+    const auto answerLimit = request.limit + 1000ms;
+    while (Clock::now() - start < (begun ? answerLimit : request.startLimit)) {
         int flag = store.readInt(kCheckSection, kCheckKey, 0);
-        if (flag != 0) {
+        if (flag == 1) {
+            if (!begun) start = Clock::now();
+            begun = true;
+        } else if (flag != 0) {
             removeQuietly(exchange);
             answered = true;
             playable = flag == 2;
@@ -55,7 +66,7 @@ bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest
     }
     // The process ends by itself right after it answers, or after its own time-out; one still there
     // long after that (a decoder stuck beyond its own time-out) is ended.
-    request.process->endAfter(*pid, int((answered ? 5000ms : request.limit + 5000ms).count()));
+    request.process->endAfter(*pid, int((answered ? 5000ms : answerLimit + 5000ms).count()));
     return playable;
 }
 
@@ -130,10 +141,6 @@ void CMusicCheckThread::request(const std::string& path) {
 int CMusicCheckThread::state() const { return shared_->state; }
 std::uint32_t CMusicCheckThread::startTick() const { return shared_->startTick; }
 
-int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber) {
-    return runMusicCheckRole(programDir, mp3Path, checkNumber, &platform::makeSystemAudio);
-}
-
 CheckWindow::CheckWindow(CMusicCheckThread& worker, std::filesystem::path programDir, std::string mp3Path,
                          int checkNumber)
     : worker_(worker), programDir_(std::move(programDir)), mp3Path_(std::move(mp3Path)), checkNumber_(checkNumber) {}
@@ -141,7 +148,10 @@ CheckWindow::CheckWindow(CMusicCheckThread& worker, std::filesystem::path progra
 int CheckWindow::exec() {
     // The requester times out on its own when there is nothing to check.
     if (!isRegularFile(mp3Path_)) return 0;
+    if (int delay = startDelayHookMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     ConfigStore exchange(checkFileFor(programDir_, checkNumber_));
+    // The requester counts the song's time from here, not from when it started this process.
+    exchange.writeString(kCheckSection, kCheckKey, "1");
     const std::uint32_t start = musicTickMs();
     worker_.request(mp3Path_);
     for (;;) {

@@ -2,7 +2,8 @@
 // Whether a song can be played, tried in a separate process of the same executable (the
 // -MusicCheck role), so that a file on which decoding hangs or crashes cannot hurt the program that
 // asks. The two sides talk through an INI exchange file in the program directory: section "CHECK",
-// key "Check_Flag": "0" asked, "2" playback started, "3" it did not.
+// key "Check_Flag": "0" asked, "1" the check process is up and trying the song, "2" playback
+// started, "3" it did not.
 
 #include "core/Process.h"
 #include "saver/AudioService.h"
@@ -35,12 +36,18 @@ struct SongCheckRequest {
     std::filesystem::path programDir;
     Process* process = nullptr;  // starts the check role of our own executable
     int checkNumber = kPlaylistCheck;
+    // How long the song may take to start playing, counted from the check process's "1": on a
+    // loaded machine the process itself may take longer than that to come up, and a good song must
+    // not be marked unplayable for good because of it.
     std::chrono::milliseconds limit{3000};
+    // How long the check process may take to come up and say "1".
+    std::chrono::milliseconds startLimit{20000};
 };
 
 // Requester side: starts the check process (Process::startSelf) and polls the exchange file
-// every 20 ms. A missing file, a process that cannot start, crashes or does not answer within the
-// limit all mean "not playable". A check process that outlives the limit by far is killed.
+// every 20 ms. A missing file, a process that cannot start, crashes, does not come up within
+// startLimit or does not answer within the limit all mean "not playable". A check process that
+// outlives the limit by far is killed.
 bool checkSongPlayable(const std::filesystem::path& song, const SongCheckRequest& request);
 
 // Worker of the check process: opens the song and starts playing it, away from the window's loop
@@ -81,9 +88,8 @@ private:
     int checkNumber_;
 };
 
-// The -MusicCheck role: checks one song and writes the answer into the exchange file of the check
-// number. Returns the process exit status.
-int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber);
+// The -MusicCheck role: checks one song on the audio service `audio` makes and writes the answer
+// into the exchange file of the check number. Returns the process exit status.
 int runMusicCheckRole(const std::filesystem::path& programDir, const std::string& mp3Path, int checkNumber,
                       AudioFactory audio);
 

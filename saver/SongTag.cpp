@@ -1,6 +1,7 @@
 #include "saver/SongTag.h"
 
 #include "core/TextCodec.h"
+#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,13 +40,12 @@ SongTag parseSongTag(std::string_view last128) {
 }
 
 SongTag readSongTag(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::uintmax_t size = 0;
+    int fd = platform::openRegularFile(file, &size);
     if (fd < 0) return {};
     SongTag tag;
-    struct stat st {};
     char buffer[kTagSize];
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 130 &&
-        ::pread(fd, buffer, kTagSize, st.st_size - off_t(kTagSize)) == ssize_t(kTagSize))
+    if (size > 130 && ::pread(fd, buffer, kTagSize, off_t(size) - off_t(kTagSize)) == ssize_t(kTagSize))
         tag = parseSongTag(std::string_view(buffer, kTagSize));
     ::close(fd);
     return tag;

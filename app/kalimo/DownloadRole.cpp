@@ -1,8 +1,27 @@
-// The download manager role (placeholder until it is built: ends at once with status 0).
+// The download manager role: five workers, each with its own HTTP client, and the task list.
 #include "Roles.h"
+
+#include "platform/http/CurlTransfer.h"
+#include "ui/DownloadSession.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace kalimo {
 
-int runDownloadRole(AppContext&) { return 0; }
+int runDownloadRole(AppContext& ctx) {
+    static int qtArgc = 1;
+    static char qtName[] = "kalimo";
+    static char* qtArgv[] = {qtName, nullptr};
+    QApplication qt(qtArgc, qtArgv);
+    platform::initCurl();
+    ui::DownloadSessionSetup setup;
+    setup.makeTransfer = [] { return std::make_unique<platform::CurlTransfer>(); };
+    setup.openPath = [](const std::filesystem::path& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    };
+    return ui::runDownloadSession(ctx, setup, false);
+}
 
 }  // namespace kalimo

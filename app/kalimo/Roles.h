@@ -3,13 +3,16 @@
 // status when the window closes.
 
 #include "core/AppContext.h"
+#include "core/Process.h"
 
 #include <string>
 
 namespace kalimo {
 
 // Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1).
-int runMainWindow(AppContext& ctx);
+int runMainWindow(AppContext& ctx, Process& process);
+// A second start of the main role: the running copy shows its window. False when none answered.
+bool askRunningCopyToShow(const AppContext& ctx);
 // MP3 check process: one check thread and the check window for `mp3Path`.
 int runMusicCheckRole(AppContext& ctx, const std::string& mp3Path, int checkNumber);
 // Download manager: five workers and the download task list.

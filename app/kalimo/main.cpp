@@ -8,11 +8,13 @@
 
 #include "core/AppContext.h"
 #include "core/RoleDispatch.h"
+#include "core/Settings.h"
 #include "core/Startup.h"
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
 #include "platform/SystemProcess.h"
+#include "platform/audio/SdlMpg123Audio.h"
 #include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
 
@@ -38,22 +40,27 @@ void holdForTests() {
 int runMainRole(AppContext& ctx, Process& process) {
     MainRoleHooks hooks;
     hooks.startThreads = [&process](AppContext& c) -> std::string {
-        if (!startMusicWorker(c)) return "建立线程错误4！";
+        if (!startMusicWorker(c, &platform::makeSystemAudio)) return "建立线程错误4！";
         if (!startLoadThread(c)) return "建立线程错误1！";
-        if (!startTaskWorker(c, process)) return "建立线程错误3！";
+        if (!startTaskWorker(c, process, &platform::makeSystemAudio)) return "建立线程错误3！";
         return {};
     };
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
-        case MainRoleStart::AlreadyRunning: return 0;
+        case MainRoleStart::AlreadyRunning:
+            askRunningCopyToShow(ctx);
+            return 0;
         case MainRoleStart::ThreadFailed:
             std::fprintf(stderr, "%s\n", start.error.c_str());
             return 1;
         case MainRoleStart::Ready: break;
     }
+    // A channel killed without its close path leaves its heartbeat behind, and the idle watch
+    // would wait for it for ever: forget it unless a channel is really running.
+    if (!platform::instanceHeld(kAppFlatMutex)) Settings(ctx.configFile).clearAppFlatRunTick();
     holdForTests();
-    int status = runMainWindow(ctx);
+    int status = runMainWindow(ctx, process);
     ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
     return status;
 }

@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
 
 #include <cstdio>
 
@@ -18,17 +19,20 @@ int configCommand(const std::vector<std::string>& args) {
     const std::string& section = args[2];
     const std::string& key = args[3];
     if (sub == "get" && args.size() == 4) {
-        auto value = store.load().get(section, key);
+        FileReadStatus status;
+        auto value = store.load(&status).get(section, key);
+        // A missing file is a missing key; a file that is there but cannot be read is an error.
+        if (!status.ok() && status.problem != FileReadProblem::Missing) return fail(cannotRead(args[1], status));
         if (!value) return 1;
         std::printf("%s\n", value->c_str());
         return 0;
     }
     if (sub == "set" && args.size() == 5) {
-        if (!store.writeString(section, key, args[4])) return fail("cannot write " + args[1]);
+        if (auto written = store.writeString(section, key, args[4]); !written) return fail(written.message);
         return 0;
     }
     if (sub == "delete" && args.size() == 4) {
-        if (!store.deleteKey(section, key)) return fail("cannot write " + args[1]);
+        if (auto written = store.deleteKey(section, key); !written) return fail(written.message);
         return 0;
     }
     return usageError("config: get FILE SECTION KEY, set FILE SECTION KEY VALUE or delete FILE SECTION KEY", kUsage);

@@ -8,8 +8,8 @@
 #include "platform/SwfHeader.h"
 #include "platform/web/FlashView.h"
 #include "saver/ClipStore.h"
-#include "saver/FlashProbe.h"
-#include "saver/FlashSaverWindow.h"
+#include "ui/FlashProbe.h"
+#include "ui/FlashSaverWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -58,18 +58,19 @@ int play(const std::vector<std::string>& args) {
     if (!worker.start()) return fail("music play: cannot start the music worker");
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
 
     std::uint32_t shownStarts = 0, lastSecond = UINT32_MAX;
     while (!interrupted && control->songsFinished < songs.size()) {
         std::this_thread::sleep_for(50ms);
-        if (control->songsStarted != shownStarts && control->command == MusicCommand::Playing) {
+        if (control->songsStarted != shownStarts && control->state == MusicCommand::Playing) {
             shownStarts = control->songsStarted;
             std::printf("> %s%s%s  [%s]\n", control->title().c_str(), control->artist().empty() ? "" : " - ",
                         control->artist().c_str(), clock(control->lengthMs).c_str());
             lastSecond = UINT32_MAX;
         }
-        if (control->command == MusicCommand::Idle) break;  // the worker gave up (nothing playable)
+        // The worker gave up (nothing playable).
+        if (control->state == MusicCommand::Idle && control->pendingRequest() == MusicCommand::Idle) break;
         std::uint32_t second = control->positionMs / 1000;
         if (shownStarts > 0 && second != lastSecond) {
             lastSecond = second;
@@ -77,7 +78,7 @@ int play(const std::vector<std::string>& args) {
         }
         std::fflush(stdout);
     }
-    control->command = MusicCommand::Stop;
+    control->request(MusicCommand::Stop);
     *quit = 1;
     std::printf(interrupted ? "interrupted\n" : "done\n");
     return 0;

@@ -7,11 +7,13 @@
 #include "core/AppContext.h"
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
+#include "platform/audio/SdlMpg123Audio.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/web/FlashView.h"
 #include "saver/CLoadThread.h"
 #include "saver/MusicRuntime.h"
-#include "saver/PlayerWindow.h"
-#include "saver/SaverShow.h"
+#include "ui/PlayerWindow.h"
+#include "ui/SaverShow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -82,7 +84,10 @@ int playCommand(const std::vector<std::string>& args) {
     file = fs::absolute(file, ec);
     const std::string ext = lowerExtension(file);
     if (ext != ".sc_" && ext != ".swf") return fail("play needs an album (.sc_) or a Flash movie (.swf)");
-    if (!fs::is_regular_file(file, ec)) return fail("no such file " + file.string());
+    if (!fs::is_regular_file(file, ec)) {
+        const bool missing = !fs::exists(fs::symlink_status(file, ec));
+        return fail((missing ? "no such file " : "not a regular file: ") + file.string());
+    }
 
     AppContext& ctx = prepareProgramContext();
     const auto qt = makeQtApplication(plain ? QtKind::Widgets : QtKind::WidgetsAndWeb);
@@ -91,7 +96,7 @@ int playCommand(const std::vector<std::string>& args) {
 
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);
-    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
     LoadThreadSetup loadSetup;
     loadSetup.context = &ctx;
     loadSetup.holder = &playerHolder();
@@ -103,6 +108,7 @@ int playCommand(const std::vector<std::string>& args) {
     options.holder = &playerHolder();
     options.music = music.control;
     options.file = file;
+    options.makeDisplay = &makeWindowDisplay;
     if (flashWanted) options.makeControl = web::flashViewFactory();
 
     long long processAtFirst = -1, threadAtFirst = -1;
@@ -126,7 +132,7 @@ int playCommand(const std::vector<std::string>& args) {
 
     // The process ends with the show: the music with it, and nothing left in the program folder.
     music.control->albumMusicActive = false;
-    music.control->command = MusicCommand::Stop;
+    music.control->request(MusicCommand::Stop);
     for (int i = 0; i < 100 && music.control->playState.load() != PlayState::Stopped; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ctx.quitFlag = 1;

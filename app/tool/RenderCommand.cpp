@@ -65,7 +65,8 @@ int renderCommand(const std::vector<std::string>& args) {
     options.lastFrame = int(last);
     const std::string album = a.word(0);
     options.albumPath = album;
-    options.programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
+    // The program folder of an installed copy is made (and given the demo album) on first use.
+    options.programDir = prepareProgramContext().programDir;
 
     if (!digest) {
         std::error_code ec;

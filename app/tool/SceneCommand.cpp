@@ -29,8 +29,9 @@ void printCartoons(const char* indent, const std::array<CartoonRecord, kMaxCarto
 int sceneCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "text") return sceneTextCommand(args);
     if (args.size() != 2 || args[0] != "dump") return usageError("scene: dump FILE expected", kUsage);
-    auto bytes = readWholeFile(args[1], 16u << 20);
-    if (!bytes) return fail("cannot read " + args[1]);
+    FileReadStatus status;
+    auto bytes = readWholeFile(args[1], kMaxSceneScriptBytes, &status);
+    if (!bytes) return fail(cannotRead(args[1], status));
     auto model = std::make_unique<SceneModel>();
     SceneContext context;
     context.random = seededRandom(1);

@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 
 #include "formats/TemplatePacker.h"
+#include "player/Surface.h"
 
 #include <cstdio>
 
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
 int templateCommand(const std::vector<std::string>& args) {
     if (args.size() != 3 || args[0] != "pack")
         return usageError("template: pack DIR OUT expected", kUsage);
-    const TemplatePackResult result = packTemplate(args[1], args[2]);
+    const TemplatePackResult result = packTemplate(args[1], args[2], pictureDecodeProblem);
     for (const auto& warning : result.warnings) std::fprintf(stderr, "kalimo-tool: warning: %s\n", warning.c_str());
     if (!result.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", result.error.c_str());

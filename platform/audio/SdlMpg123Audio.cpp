@@ -1,5 +1,9 @@
 #include "platform/audio/SdlMpg123Audio.h"
 
+#include "platform/RegularFile.h"
+
+#include <unistd.h>
+
 #include <SDL.h>
 #include <mpg123.h>
 
@@ -45,6 +49,7 @@ void quitAudioSubsystem() {
 
 struct Decoder {
     mpg123_handle* mh = nullptr;
+    int fd = -1;  // ours: mpg123 never closes a descriptor it was given
     long rate = 0;
     int channels = 0;
     std::int64_t lengthSamples = 0;
@@ -56,6 +61,8 @@ struct Decoder {
             mpg123_delete(mh);
         }
         mh = nullptr;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
         rate = 0;
         channels = 0;
         lengthSamples = 0;
@@ -78,7 +85,16 @@ struct Decoder {
         for (std::size_t i = 0; i < rateCount; ++i)
             mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
         int encoding = 0;
-        if (mpg123_open(mh, file.c_str()) != MPG123_OK || mpg123_scan(mh) != MPG123_OK ||
+        // Through the one checked open: a FIFO or device named like a song must not block the
+        // music thread.
+        FileReadStatus status;
+        fd = openRegularFile(file, nullptr, &status);
+        if (fd < 0) {
+            error = file.string() + ": " + status.reason();
+            reset();
+            return false;
+        }
+        if (mpg123_open_fd(mh, fd) != MPG123_OK || mpg123_scan(mh) != MPG123_OK ||
             mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
             error = std::string("decoder: ") + mpg123_strerror(mh);
             reset();

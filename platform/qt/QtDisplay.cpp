@@ -1,5 +1,7 @@
 #include "platform/qt/QtDisplay.h"
 
+#include "player/DisplayFit.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -73,10 +75,12 @@ QtDisplay::QtDisplay(QWidget* window) : window_(window), front_(std::make_shared
 
 QtDisplay::~QtDisplay() { release(); }
 
-QRect QtDisplay::fitRect(const QSize& frame, const QSize& area) {
-    if (frame.isEmpty() || area.isEmpty()) return {};
-    const QSize scaled = frame.scaled(area, Qt::KeepAspectRatio);
-    return {QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2), scaled};
+QRect QtDisplay::fitRect(const QSize& frame, const QSize& area) { return kalimo::fitRect(frame, area); }
+
+std::unique_ptr<Display> makeWindowDisplay(QWidget* window, std::function<void()> framePainted) {
+    auto display = std::make_unique<QtDisplay>(window);
+    if (framePainted) display->setFramePaintedListener(std::move(framePainted));
+    return display;
 }
 
 int QtDisplay::openOutput(int width, int height) {

@@ -40,4 +40,7 @@ private:
     QPointer<QObject> painter_;
 };
 
+// The display of a show window, for the show's window display factory.
+std::unique_ptr<Display> makeWindowDisplay(QWidget* window, std::function<void()> framePainted);
+
 }  // namespace kalimo

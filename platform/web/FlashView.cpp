@@ -1,6 +1,9 @@
 #include "platform/web/FlashView.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SwfHeader.h"
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -92,9 +95,12 @@ QString cssColor(std::uint32_t rgb) {
 
 // The player does not tell when a movie cannot be read; what is not even a movie fails at once.
 bool looksLikeMovie(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    const int fd = platform::openRegularFile(file);
+    if (fd < 0) return false;
     char sig[3] = {};
-    if (!in.read(sig, 3)) return false;
+    const bool read = ::read(fd, sig, 3) == 3;
+    ::close(fd);
+    if (!read) return false;
     return (sig[0] == 'F' || sig[0] == 'C' || sig[0] == 'Z') && sig[1] == 'W' && sig[2] == 'S';
 }
 
@@ -129,7 +135,11 @@ fs::path findRuffleDirectory() {
     if (const char* env = std::getenv("KALIMO_RUFFLE_DIR"); env && *env) {
         dir = env;
     } else {
-        dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "ruffle";
+        const fs::path appDir = QCoreApplication::applicationDirPath().toStdString();
+        dir = appDir / "ruffle";
+        // An installed copy keeps it with its shared material.
+        std::error_code ec;
+        if (!fs::is_regular_file(dir / "ruffle.js", ec)) dir = appDir.parent_path() / "share" / "kalimo" / "ruffle";
     }
     std::error_code ec;
     return fs::is_regular_file(dir / "ruffle.js", ec) ? dir : fs::path();

@@ -8,7 +8,7 @@
 // Ruffle cannot jump to a frame: gotoFrame leaves the movie where it is (a movie left to loop comes
 // back to its start by itself). Loop off is played as a pause once the last frame is due.
 
-#include "platform/qt/FlashControl.h"
+#include "saver/FlashControl.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,9 +22,49 @@ ByteVec picture(std::initializer_list<unsigned char> magic, const std::string& l
     for (int i = 0; i < 300; ++i) b.push_back(static_cast<unsigned char>(i * 31 + label.size()));
     return b;
 }
-ByteVec jpeg(const std::string& label) { return picture({0xFF, 0xD8, 0xFF, 0xE0}, label); }
-ByteVec bmp(const std::string& label) { return picture({'B', 'M'}, label); }
-ByteVec gif(const std::string& label) { return picture({'G', 'I', 'F', '8', '9', 'a'}, label); }
+
+unsigned labelHash(const std::string& label) {
+    unsigned h = 2166136261u;
+    for (unsigned char c : label) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+void put32(ByteVec& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Real pictures that decode, told apart by their label.
+ByteVec jpeg(const std::string& label) { return greyJpeg(16 + int(labelHash(label) % 997), 8); }
+ByteVec bmp(const std::string& label) {
+    const int width = 1 + int(labelHash(label) % 61), height = 2;
+    const std::uint32_t rowBytes = (std::uint32_t(width) * 3 + 3) / 4 * 4;
+    ByteVec b(54 + rowBytes * height, 0x80);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, std::uint32_t(b.size()));
+    put32(b, 6, 0);
+    put32(b, 10, 54);
+    put32(b, 14, 40);
+    put32(b, 18, std::uint32_t(width));
+    put32(b, 22, std::uint32_t(height));
+    put32(b, 26, 1 | (24u << 16));  // planes, bits per pixel
+    put32(b, 30, 0);
+    put32(b, 34, rowBytes * height);
+    put32(b, 38, 2835);
+    put32(b, 42, 2835);
+    put32(b, 46, 0);
+    put32(b, 50, 0);
+    return b;
+}
+ByteVec gif(const std::string& label) {
+    // One pixel, with the label in a comment block.
+    ByteVec b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0};
+    b.insert(b.end(), {0x21, 0xFE, static_cast<unsigned char>(label.size())});
+    b.insert(b.end(), label.begin(), label.end());
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
 
 RunResult tool(const std::vector<std::string>& args) { return runProgram(KALIMO_TOOL_BIN, args); }
 
@@ -145,6 +186,50 @@ TEST(AlbumToolTest, BadInputsFailWithOneLineReasons) {
     EXPECT_NE(gap.status, 0);
     EXPECT_NE(gap.err.find("missing frame_2"), std::string::npos) << gap.err;
     EXPECT_FALSE(fs::exists(f.temp / "gap.ef_"));
+}
+
+TEST(AlbumToolTest, PicturesThatDoNotDecodeAreRefusedByName) {
+    // A camera file cut short keeps the size in its header; only a full decode finds it out.
+    ByteVec cut = greyJpeg(1024, 768);
+    cut.resize(cut.size() / 2);
+    ByteVec cutGif = gif("anim1");
+    cutGif.resize(19);  // the header and colours, no picture
+
+    {
+        Fixture f;
+        writeBytes(f.templateDir / "BG_2.JPG", cut);
+        auto packed = tool({"template", "pack", f.templateDir.string(), f.templateFile.string()});
+        EXPECT_EQ(packed.status, 1);
+        EXPECT_NE(packed.err.find("BG_2.JPG does not decode"), std::string::npos) << packed.err;
+        EXPECT_FALSE(fs::exists(f.templateFile));
+    }
+    {
+        Fixture f;
+        writeBytes(f.templateDir / "anim_1.gif", cutGif);
+        auto packed = tool({"template", "pack", f.templateDir.string(), f.templateFile.string()});
+        EXPECT_EQ(packed.status, 1);
+        EXPECT_NE(packed.err.find("anim_1.gif does not decode"), std::string::npos) << packed.err;
+    }
+    {
+        Fixture f;
+        ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+        writeBytes(f.photoDir / "T__b.jpg", cut);
+        auto made = tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(),
+                          "--out", f.albumFile.string()});
+        EXPECT_EQ(made.status, 1);
+        EXPECT_NE(made.err.find("T__b.jpg"), std::string::npos) << made.err;
+        EXPECT_FALSE(fs::exists(f.albumFile));
+
+        // The table lists only photos that decode completely, so the next make works.
+        writeBytes(f.photoDir / "T__a.jpg", greyJpeg(1024, 768));
+        auto rebuilt = tool({"croptable", "rebuild", f.photoDir.string()});
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        EXPECT_NE(rebuilt.out.find("1 photos"), std::string::npos) << rebuilt.out;
+        EXPECT_EQ(rebuilt.out.find("T__b"), std::string::npos) << rebuilt.out;
+        made = tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(),
+                     "--out", f.albumFile.string()});
+        EXPECT_EQ(made.status, 0) << made.err;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The kalimo executable as separate processes: roles, single-instance guards, start-up files.
 #include "core/ConfigStore.h"
+#include "platform/ControlClient.h"
+#include "shell/ControlProtocol.h"
+#include "support/Background.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +136,11 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     }  // killed: the kernel drops its lock
     test::writeText(home / "TmpCheck1.tmp", "left over");
     test::writeText(home / "cfty.xl", "[CONFIG]\r\nAppFlatExitStatus=9\r\n[DownLoad]\r\nFLAG=9\r\n");
-    auto r = test::runProgram(KALIMO_BIN, {}, env());
-    EXPECT_EQ(r.status, 0);
+    // The main role keeps running with its window; once its control socket answers, the start-up
+    // is over.
+    test::Background second(KALIMO_BIN, {}, env());
+    const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
     EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp"));
     // The task worker may already have written its heartbeat (UPDATE_TIME); the two keys are gone.
     const std::string config = test::readText(home / "cfty.xl");
@@ -144,10 +150,32 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     EXPECT_TRUE(fs::is_directory(home / "Data" / "主题制作"));
 }
 
+TEST_F(RoleProcessTest, MainRoleForgetsTheHeartbeatOfAKilledChannel) {
+    ConfigStore config(home / "cfty.xl");
+    // A running channel keeps its heartbeat...
+    int fd = open((runtime.path() / "KALIMO_APPFLAT_ACTIVE.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    config.writeString("CONFIG", "AppFlatRunFlag", "123");
+    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "123");
+    close(fd);
+    // ...one killed without its close path left a stale one, which would stop the idle watch for ever.
+    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "");
+}
+
 TEST_F(RoleProcessTest, GuardedAuxiliaryRoles) {
-    // One download manager, channel and web-info window each; the guards are separate names.
-    for (const char* sw : {"-DLFile", "-AppFlat", "-WebInfo"}) {
+    // One download manager, channel and web-info window each: while a first one holds its guard,
+    // a second ends at once, silently.
+    const std::pair<const char*, const char*> roles[] = {
+        {"-DLFile", "KALIMO_DOWNLOAD_ACTIVE"}, {"-AppFlat", "KALIMO_APPFLAT_ACTIVE"}, {"-WebInfo", "KALIMO_WEBINFO_ACTIVE"}};
+    for (const auto& [sw, guard] : roles) {
+        int fd = open((runtime.path() / (std::string(guard) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
         auto r = test::runProgram(KALIMO_BIN, {sw}, env());
+        close(fd);
         EXPECT_EQ(r.status, 0) << sw;
         EXPECT_EQ(r.err, "") << sw;
     }

@@ -1,12 +1,17 @@
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
 #include "core/TextCodec.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace kalimo {
@@ -125,12 +130,18 @@ TEST(ConfigStoreTest, AFileThatCannotBeReadIsNotReplaced) {
 TEST(ConfigStoreTest, OverlappingWritersLoseNoKey) {
     TempDir dir;
     auto file = dir / "cfty.xl";
+    // Writers of one file started from different sessions (a login, cron, a display manager):
+    // each has its own runtime folder, or none at all.
     constexpr int kProcesses = 8, kKeys = 50;
     std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
+        const std::filesystem::path runtime = dir / ("runtime" + std::to_string(p));
+        std::filesystem::create_directory(runtime);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            if (p % 2) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            else ::unsetenv("XDG_RUNTIME_DIR");
             ConfigStore store(file);
             bool ok = true;
             for (int k = 0; k < kKeys; ++k)
@@ -153,10 +164,97 @@ TEST(ConfigStoreTest, OverlappingWritersLoseNoKey) {
             if (value && *value == std::to_string(k)) ++found;
         }
     EXPECT_EQ(found, kProcesses * kKeys);
-    // No temporary file is left behind.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1);
+    // The lock lives beside the file; no temporary file is left behind.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("runtime", 0) != 0) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"cfty.xl", ".cfty.xl.lock"}));
+}
+
+TEST(ConfigStoreTest, WhereNoLockFileCanBeBesideTheFileTheRuntimeFolderHoldsItAndSaysSoOnce) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    // A link planted where the lock file goes is never followed (nor created through).
+    std::filesystem::create_symlink(dir / "elsewhere", dir / ".cfty.xl.lock");
+    ConfigStore store(file);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.writeString("CONFIG", "A", "1"));
+    EXPECT_TRUE(store.writeString("CONFIG", "B", "2"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+    EXPECT_EQ(store.readString("CONFIG", "B"), "2");
+    EXPECT_NE(err.find(".cfty.xl.lock"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "said once: " << err;
+}
+
+TEST(ConfigStoreTest, AWriteKeepsEveryLineItDoesNotChangeByteForByte) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    // Bytes that are not GB18030 (a lone lead byte, a lead byte before a line break), in a key and
+    // in values; LF and CRLF endings mixed; blanks around '='; no line break at the end.
+    const std::string stored =
+        "; \x81 note\n[CONFIG]\r\nK\x81=v\r\nNAME = a\xFF b\nVOLUME =  3\r\n[DownLoad]\nDL_1=\xCE\xD2\x81";
+    test::writeText(file, stored);
+    ConfigStore store(file);
+    ASSERT_TRUE(store.writeInt("CONFIG", "VOLUME", 70));
+    EXPECT_EQ(test::readText(file),
+              "; \x81 note\n[CONFIG]\r\nK\x81=v\r\nNAME = a\xFF b\nVOLUME =  70\r\n[DownLoad]\nDL_1=\xCE\xD2\x81");
+    // A new key after a last line without a break; a changed value keeps its key's raw bytes.
+    ASSERT_TRUE(store.writeString("DownLoad", "FLAG", "1"));
+    ASSERT_TRUE(store.writeString("CONFIG", "K\xEF\xBF\xBD", "w"));  // the key as it reads back
+    EXPECT_EQ(test::readText(file),
+              "; \x81 note\n[CONFIG]\r\nK\x81=w\r\nNAME = a\xFF b\nVOLUME =  70\r\n[DownLoad]\nDL_1=\xCE\xD2\x81\r\n"
+              "FLAG=1\r\n");
+    ASSERT_TRUE(store.deleteKey("DownLoad", "FLAG"));
+    ASSERT_TRUE(store.writeInt("CONFIG", "VOLUME", 3));
+    ASSERT_TRUE(store.writeString("CONFIG", "K\xEF\xBF\xBD", "v"));
+    EXPECT_EQ(test::readText(file), stored + "\r\n");  // the break added before FLAG stays
+}
+
+TEST(ConfigStoreTest, NamesTheFileCannotHoldAreRefused) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    test::writeText(file, "[CONFIG]\r\nA=1\r\n");
+    const std::pair<const char*, const char*> refused[] = {
+        {"CONFIG", "A=B"}, {"X]Y", "K"}, {"X\nY", "K"}, {"X\r", "K"}, {"CONFIG", "K\nL"},
+        {"", "K"}, {" ", "K"}, {"CONFIG", ""}, {"[X", "K"}, {"CONFIG", "[K"}, {"CONFIG", ";K"}, {"X=Y", "K"},
+    };
+    ConfigStore store(file);
+    for (const auto& [section, key] : refused) {
+        const ConfigWrite written = store.writeString(section, key, "2");
+        EXPECT_FALSE(written) << section << " / " << key;
+        EXPECT_EQ(written.status, ConfigWrite::Status::BadName) << section << " / " << key;
+        EXPECT_NE(written.message.find("name"), std::string::npos) << written.message;
+    }
+    EXPECT_EQ(test::readText(file), "[CONFIG]\r\nA=1\r\n");
+    // Names that merely look odd are fine and read back as themselves.
+    for (const auto& [section, key] : {std::pair<const char*, const char*>{"A[B", "a[b"}, {"S;", "a b"}}) {
+        ASSERT_TRUE(store.writeString(section, key, "v")) << section << key;
+        EXPECT_EQ(store.readString(section, key), "v") << section << key;
+    }
+}
+
+TEST(ConfigStoreTest, ASettingsFileThatIsAFifoNeitherBlocksNorIsReplaced) {
+    TempDir dir;
+    auto file = dir / "cfty.xl";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::alarm(5);
+        ConfigStore store(file);
+        FileReadStatus status;
+        store.load(&status);
+        const ConfigWrite written = store.writeString("CONFIG", "A", "1");
+        const bool ok = store.readInt("CONFIG", "A", 7) == 7 && status.problem == FileReadProblem::NotRegular &&
+                        written.status == ConfigWrite::Status::CannotRead &&
+                        written.message.find("not a regular file") != std::string::npos &&
+                        store.deleteKey("CONFIG", "A").status == ConfigWrite::Status::CannotRead;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "blocked or answered wrongly";
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace kalimo {
 namespace {
@@ -172,6 +173,46 @@ TEST_F(MainRoleFixture, ThreadFailureStopsTheSequence) {
     EXPECT_EQ(r.error, "建立线程错误1！");
     EXPECT_TRUE(calls.empty() || calls.back() != "checksum");
     EXPECT_EQ(ConfigStore(ctx.configFile).readInt("CONFIG", "AppFlatExitStatus", 0), 9);
+}
+
+}  // namespace
+}  // namespace kalimo
+
+namespace kalimo {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(StartupTest, InstalledCopyKeepsItsDataInTheUsersDataFolder) {
+    test::TempDir dir;
+    const fs::path exe = dir.path() / "usr" / "bin" / "kalimo";
+    fs::create_directories(dir.path() / "usr" / "share" / "kalimo");
+    EXPECT_EQ(sharedDataDirFor(exe), dir.path() / "usr" / "share" / "kalimo");
+    EXPECT_EQ(programDirectoryFor(exe, nullptr, "/x/data", "/home/u"), fs::path("/x/data/kalimo"));
+    EXPECT_EQ(programDirectoryFor(exe, nullptr, nullptr, "/home/u"), fs::path("/home/u/.local/share/kalimo"));
+    EXPECT_EQ(programDirectoryFor(exe, nullptr, "relative/data", "/home/u"), fs::path("/home/u/.local/share/kalimo"));
+    EXPECT_EQ(programDirectoryFor(exe, "/k", "/x/data", "/home/u"), fs::path("/k"));  // KALIMO_HOME still wins
+    // A build folder has no share/kalimo beside it and stays the program folder.
+    const fs::path built = dir.path() / "build" / "app" / "kalimo";
+    fs::create_directories(built.parent_path());
+    EXPECT_TRUE(sharedDataDirFor(built).empty());
+    EXPECT_EQ(programDirectoryFor(built, nullptr, "/x/data", "/home/u"), built.parent_path());
+}
+
+TEST(StartupTest, SharedDataIsCopiedInOnceAndNeverOverTheUsersFiles) {
+    test::TempDir dir;
+    const fs::path shared = dir.path() / "share";
+    const fs::path user = dir.path() / "user";
+    fs::create_directories(shared / "Data" / "屏保相册");
+    fs::create_directories(user / "Data" / "屏保相册");
+    std::ofstream(shared / "Data" / "屏保相册" / "演示相册.sc_") << "demo";
+    std::ofstream(shared / "Data" / "屏保相册" / "mine.sc_") << "shared copy";
+    std::ofstream(user / "Data" / "屏保相册" / "mine.sc_") << "user's own";
+    EXPECT_EQ(seedFromSharedData(shared, user), 1);
+    EXPECT_EQ(test::readText(user / "Data" / "屏保相册" / "mine.sc_"), "user's own");
+    EXPECT_EQ(test::readText(user / "Data" / "屏保相册" / "演示相册.sc_"), "demo");
+    fs::remove(user / "Data" / "屏保相册" / "演示相册.sc_");
+    EXPECT_EQ(seedFromSharedData(shared, user), 0);  // deleted by the user: stays deleted
+    EXPECT_FALSE(fs::exists(user / "Data" / "屏保相册" / "演示相册.sc_"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct SweepCase {
     int transition;     // 0 = the album's lists
     int screenEffect;
     bool alpha;
+    const char* digest;  // pinned: a change that alters the frames fails here, even the same way everywhere
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) {
@@ -53,6 +54,8 @@ TEST_P(DemoRenderSweep, SameSeedSameFrames) {
     const RunResult a = runProgram(KALIMO_TOOL_BIN, args, env);
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_NE(a.out.find("of 300 frames (900 drawn)"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find(std::string("digest ") + c.digest + " "), std::string::npos)
+        << a.out << "frames differ from the pinned ones; if the change is meant to alter them, pin the new digest";
     const RunResult b = runProgram(KALIMO_TOOL_BIN, args, env);
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
@@ -60,9 +63,12 @@ TEST_P(DemoRenderSweep, SameSeedSameFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoRenderSweep,
-                         ::testing::Values(SweepCase{"1024x768", 0, 1, false}, SweepCase{"1024x768", 11, 3, true},
-                                           SweepCase{"1366x768", 0, 7, true}, SweepCase{"1366x768", 7, 0, false},
-                                           SweepCase{"1280x800", 0, 16, false}, SweepCase{"1280x800", 16, 9, true}),
+                         ::testing::Values(SweepCase{"1024x768", 0, 1, false, "c80435c837ad9810"},
+                                           SweepCase{"1024x768", 11, 3, true, "7c1c62ecc44ccd80"},
+                                           SweepCase{"1366x768", 0, 7, true, "a174105d05d96e0e"},
+                                           SweepCase{"1366x768", 7, 0, false, "db5e7ffbecf61aeb"},
+                                           SweepCase{"1280x800", 0, 16, false, "7e37eb720ab7e5c0"},
+                                           SweepCase{"1280x800", 16, 9, true, "c661a037f10286b0"}),
                          describe);
 
 TEST(DemoRenderSweepTool, DigestNeedsNoFolderAndTakesNoOutput) {

@@ -5,6 +5,7 @@
 #include "formats/AlbumWriter.h"
 #include "formats/Checksum.h"
 #include "formats/TemplatePacker.h"
+#include "support/TempDir.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ inline Bytes fakeJpeg(const std::string& label, std::size_t filler = 40) {
     b.push_back(0xFF);
     b.push_back(0xD9);
     return b;
+}
+
+// A small real JPEG told apart by its width (from the label): for photos that must decode.
+inline Bytes photoJpeg(const std::string& label) {
+    unsigned h = 2166136261u;
+    for (char c : label) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    const auto jpeg = test::greyJpeg(16 + int(h % 997), 8);
+    return Bytes(jpeg.begin(), jpeg.end());
 }
 
 inline const std::string kScript = "[CONFIG]\r\nBG_COUNT=1\r\nANIMATION_COUNT=1\r\nFRAME_COUNT=1\r\n";

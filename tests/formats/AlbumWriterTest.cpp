@@ -39,7 +39,7 @@ struct PhotoDir {
             const std::string name = "T__p" + std::to_string(100 + i);
             ini += std::to_string(i) + "_FILE=" + name + "\r\n" + std::to_string(i) + "_SCALE=0\r\n" +
                    std::to_string(i) + "_SRC=212,84,600,600\r\n";
-            if (i <= present) writeFile(dir / (name + ".jpg"), fakeJpeg(name));
+            if (i <= present) writeFile(dir / (name + ".jpg"), test::photoJpeg(name));
         }
         test::writeText(dir / "Photo.ini", ini + extra);
     }
@@ -71,7 +71,7 @@ TEST(AlbumWriterTest, MakesAVerifiableAlbumInCropTableOrder) {
         EXPECT_EQ(entries[i].kind, 137);
         EXPECT_EQ(entries[i].tag, 137 + i);
         EXPECT_EQ(Bytes(album->itemBytes(entries[i]).begin(), album->itemBytes(entries[i]).end()),
-                  fakeJpeg("T__p" + std::to_string(101 + i)));
+                  test::photoJpeg("T__p" + std::to_string(101 + i)));
     }
     EXPECT_EQ(entries[3].kind, 138);
     EXPECT_EQ(entries[4].kind, 139);
@@ -193,6 +193,13 @@ TEST(AlbumWriterTest, FailuresWriteNothingAndSayWhy) {
          ""},
         {"music missing", [](PhotoDir& p, AlbumMakeRequest& r) { r.musicFile = p.temp / "none.mp3"; },
          AlbumMakeError::NoMusic, "请选择MP3文件！"},
+        {"photo cut short",
+         [](PhotoDir& p, AlbumMakeRequest&) {
+             auto cut = test::greyJpeg(1024, 768);
+             cut.resize(cut.size() / 2);
+             test::writeBytes(p.dir / "T__p102.jpg", cut);
+         },
+         AlbumMakeError::BadPhoto, "相片文件已损坏, 无法解码: " },
         {"photo over 40 MiB",
          [](PhotoDir& p, AlbumMakeRequest&) { fs::resize_file(p.dir / "T__p101.jpg", kMaxItemBytes + 1); },
          AlbumMakeError::TooLarge, "文件太大"},
@@ -205,6 +212,10 @@ TEST(AlbumWriterTest, FailuresWriteNothingAndSayWhy) {
         EXPECT_EQ(result.error, c.error) << c.name << ": " << result.message;
         EXPECT_EQ(result.message.rfind(c.messageStart, 0), 0u) << c.name << ": " << result.message;
         EXPECT_FALSE(fs::exists(request.outputFile)) << c.name;
+        if (c.error == AlbumMakeError::BadPhoto) {
+            EXPECT_NE(result.message.find("T__p102.jpg"), std::string::npos) << result.message;
+            EXPECT_EQ(makeNetworkAlbum(p.request("out.nsc_")).error, AlbumMakeError::BadPhoto);
+        }
     }
 }
 

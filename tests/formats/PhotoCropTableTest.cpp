@@ -109,6 +109,9 @@ TEST(PhotoCropTableTest, RebuildListsOnlyConvertedPhotosOfTheRightSize) {
     auto damaged = landscape();
     damaged.resize(20);  // ends before the size is given
     test::writeBytes(dir / "T__damaged.jpg", damaged);
+    auto cut = landscape();
+    cut.resize(cut.size() / 2);  // the size is there, half the picture is not
+    test::writeBytes(dir / "T__cut.jpg", cut);
     test::writeText(dir / "T__text.jpg", "not a picture");
     test::writeBytes(dir / "T__IMG1.png", landscape());
     fs::create_directory(dir / "T__folder.jpg");

@@ -3,8 +3,8 @@
 #include "core/FileIO.h"
 #include "platform/SwfHeader.h"
 #include "saver/ClipStore.h"
-#include "saver/FlashProbe.h"
-#include "saver/FlashSaverWindow.h"
+#include "ui/FlashProbe.h"
+#include "ui/FlashSaverWindow.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -84,12 +84,12 @@ TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
         ASSERT_EQ(rig.stage(), kStageLoaded) << rig.clock - start;
     }
     EXPECT_EQ(rig.holder.framesDrawn.load(), 0u);
-    EXPECT_EQ(rig.music->command.load(), MusicCommand::Idle);
+    EXPECT_EQ(rig.music->pendingRequest(), MusicCommand::Idle);
 
     rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStagePlaying);
     EXPECT_TRUE(rig.music->albumMusicActive.load());
-    EXPECT_EQ(rig.music->command.load(), MusicCommand::Start);
+    EXPECT_EQ(rig.music->pendingRequest(), MusicCommand::Start);
 
     const std::int64_t playing = rig.clock;
     while (rig.clock - playing < 1600) rig.loader->turn();
@@ -142,30 +142,30 @@ TEST(CLoadThreadTest, MusicStartsByTheSettings) {
         const char* name;
         const char* config;
         bool albumSong;
-        MusicCommand before;
-        MusicCommand after;
+        MusicCommand before;  // the worker's state
+        MusicCommand asked;   // the request the render thread leaves (Idle: none)
         bool albumActive;
     };
     const std::vector<Case> cases = {
         {"album song", "MUSIC=1\r\nALBUM_MUSIC=1\r\n", true, MusicCommand::Idle, MusicCommand::Start, true},
         {"playlist", "MUSIC=1\r\nALBUM_MUSIC=0\r\n", true, MusicCommand::Idle, MusicCommand::Start, false},
         {"album music wanted but none", "MUSIC=1\r\nALBUM_MUSIC=1\r\n", false, MusicCommand::Idle, MusicCommand::Start, false},
-        {"playlist already playing", "MUSIC=1\r\n", false, MusicCommand::Playing, MusicCommand::Playing, false},
+        {"playlist already playing", "MUSIC=1\r\n", false, MusicCommand::Playing, MusicCommand::Idle, false},
         {"music off", "MUSIC=0\r\nALBUM_MUSIC=1\r\n", true, MusicCommand::Idle, MusicCommand::Idle, false},
     };
     for (const auto& c : cases) {
         LoaderRig rig(c.config);
         if (c.albumSong) test::writeText(rig.ctx.albumMusicFile, "song");
         rig.music->setCurrentSong("/music/earlier.mp3");
-        rig.music->command = c.before;
+        rig.music->state = c.before;
         rig.ctx.saverRunning = true;
         rig.ctx.playbackStart = rig.clock - 1;
         rig.holder.settings.stage = kStageLoaded;
         rig.loader->turn();
         EXPECT_EQ(rig.stage(), kStagePlaying) << c.name;
-        EXPECT_EQ(rig.music->command.load(), c.after) << c.name;
+        EXPECT_EQ(rig.music->pendingRequest(), c.asked) << c.name;
         EXPECT_EQ(rig.music->albumMusicActive.load(), c.albumActive) << c.name;
-        const bool playlistAsked = c.after == MusicCommand::Start && !c.albumActive;
+        const bool playlistAsked = c.asked == MusicCommand::Start && !c.albumActive;
         EXPECT_EQ(rig.music->currentSong(), playlistAsked ? "" : "/music/earlier.mp3") << c.name;
     }
 }

@@ -95,10 +95,10 @@ protected:
         return true;
     }
     bool waitForCommand(MusicCommand c) {
-        return waitFor([&] { return control->command == c; });
+        return waitFor([&] { return control->state == c; });
     }
     bool waitForSong(const std::string& path) {
-        return waitFor([&] { return control->currentSong() == path && control->command == MusicCommand::Playing; });
+        return waitFor([&] { return control->currentSong() == path && control->state == MusicCommand::Playing; });
     }
     std::vector<std::string> callsOf(int slot) {
         std::vector<std::string> mine;
@@ -112,7 +112,7 @@ TEST_F(MusicWorkerTest, PlaysTheListInOrderAndWrapsAround) {
     control->setPlaylist({song("a.mp3", 300), song("b.mp3", 300), song("c.mp3", 300)});
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 4; }, 5000ms));
     auto opened = log->opened();
     opened.resize(4);
@@ -131,13 +131,13 @@ TEST_F(MusicWorkerTest, PreviousAndNextFollowTheList) {
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
     control->setCurrentSong(a);
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForSong(a));
-    control->command = MusicCommand::Previous;  // from the first to the last
+    control->request(MusicCommand::Previous);  // from the first to the last
     ASSERT_TRUE(waitForSong(c));
-    control->command = MusicCommand::Next;  // from the last to the first
+    control->request(MusicCommand::Next);  // from the last to the first
     ASSERT_TRUE(waitForSong(a));
-    control->command = MusicCommand::Next;
+    control->request(MusicCommand::Next);
     ASSERT_TRUE(waitForSong(b));
     EXPECT_EQ(control->playState, PlayState::Playing);
 }
@@ -147,14 +147,14 @@ TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
     control->setPlaylist({a});
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForSong(a));
     std::this_thread::sleep_for(300ms);
-    control->command = MusicCommand::Pause;
+    control->request(MusicCommand::Pause);
     ASSERT_TRUE(waitForCommand(MusicCommand::Paused));
     EXPECT_EQ(control->playState, PlayState::Paused);
     std::this_thread::sleep_for(200ms);
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
     // The song is not reopened: the same device plays on from where it was paused (after the
     // first 100 ms and the 300 ms before the pause).
@@ -177,7 +177,7 @@ TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
         auto calls = callsOf(1);
         return std::find(calls.begin(), calls.end(), "volume 300") != calls.end();
     }));
-    control->command = MusicCommand::Stop;
+    control->request(MusicCommand::Stop);
     ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
     EXPECT_EQ(control->playState, PlayState::Stopped);
     EXPECT_EQ(callsOf(1).back(), "close");
@@ -188,7 +188,7 @@ TEST_F(MusicWorkerTest, SeekAtOrPastTheEndEndsTheSong) {
     control->setPlaylist({a, b});
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForSong(a));
     control->seekMs = 30000;
     ASSERT_TRUE(waitFor([&] { return control->seekMs == -1 && control->positionMs >= 30000; }));
@@ -203,7 +203,7 @@ TEST_F(MusicWorkerTest, TheAlbumSongRepeatsFromItsStart) {
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
     control->albumMusicActive = true;
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForSong((dir / "TempAlbumMp3.mp3").string()));
     control->seekMs = 70000;
     ASSERT_TRUE(waitFor([&] { return control->songsStarted == 2; }));
@@ -216,7 +216,7 @@ TEST_F(MusicWorkerTest, RandomModeWithOneSongPlaysItAgainAndAgain) {
     control->randomOrder = true;
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 3; }));
     auto opened = log->opened();
     EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](auto& n) { return n == "a.mp3"; }));
@@ -228,20 +228,20 @@ TEST_F(MusicWorkerTest, MissingAndBrokenSongs) {
     control->setPlaylist({a, (dir / "gone.mp3").string(), broken, c});
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForSong(c));
     EXPECT_EQ(log->opened(), (std::vector<std::string>{"a.mp3", "broken.mp3", "c.mp3"}));
 
     // A requested song that is missing stops the player and clears the request.
     control->setCurrentSong((dir / "gone.mp3").string());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
     EXPECT_EQ(control->currentSong(), "");
     EXPECT_EQ(control->playState, PlayState::Stopped);
 
     // A list whose songs have all gone stops instead of searching for ever.
     control->setPlaylist({(dir / "gone.mp3").string(), (dir / "gone2.mp3").string()});
-    control->command = MusicCommand::Next;
+    control->request(MusicCommand::Next);
     ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
     EXPECT_EQ(control->playState, PlayState::Stopped);
 }
@@ -251,11 +251,11 @@ TEST_F(MusicWorkerTest, StartWithoutMp3SupportOrSongsDoesNothing) {
     control->mp3Available = false;
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
     control->mp3Available = true;
     control->setPlaylist({});
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
     EXPECT_TRUE(log->opened().empty());
 }
@@ -267,13 +267,13 @@ TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
     ASSERT_TRUE(host.start());
     std::uint64_t first = host.musicWorker()->generation();
     log->hangInOpen = true;
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitFor([&] { return log->opened().size() == 1; }));
     std::uint32_t beat = control->heartbeat;
     EXPECT_FALSE(host.watchdogTick(beat + 10'000));  // not yet stale
     ASSERT_TRUE(host.watchdogTick(beat + 10'001));
     EXPECT_NE(host.musicWorker()->generation(), first);
-    EXPECT_EQ(control->command, MusicCommand::Next);
+    EXPECT_EQ(control->pendingRequest(), MusicCommand::Next);
     log->hangInOpen = false;
     // The new worker moves on to the next song; the old one wakes up and leaves quietly.
     ASSERT_TRUE(waitForSong(b));
@@ -282,14 +282,73 @@ TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
     EXPECT_EQ(old.front(), "open a.mp3");
     for (std::size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i], "close") << "stale worker acted: " << old[i];
     EXPECT_EQ(control->currentSong(), b);
-    EXPECT_EQ(control->command, MusicCommand::Playing);
+    EXPECT_EQ(control->state, MusicCommand::Playing);
+}
+
+// A clock that stands still unless the worker sleeps, and lets a test act inside a sleep.
+struct SteppedClock final : Clock {
+    FakeClock time;
+    std::function<void(int ms)> duringSleep;
+    std::int64_t nowMs() const override { return time.nowMs(); }
+    void sleepMs(int ms) override {
+        time.sleepMs(ms);
+        if (duringSleep) duringSleep(ms);
+    }
+};
+
+TEST_F(MusicWorkerTest, AStopSentWhileASongStartsIsNotLost) {
+    // The show ends while the worker is still starting the song it was asked for: the worker's
+    // "now playing" must not swallow the Stop, or the music would play on after the show.
+    auto a = song("a.mp3", 60000);
+    control->setPlaylist({a});
+    SteppedClock clock;
+    auto s = setup();
+    s.clock = &clock;
+    CMusicThread worker(s);
+    control->request(MusicCommand::Start);
+    clock.duringSleep = [&](int ms) {
+        if (ms == 10) control->request(MusicCommand::Stop);  // the pause before the song opens
+    };
+    ASSERT_TRUE(worker.turn());
+    clock.duringSleep = nullptr;
+    EXPECT_EQ(log->opened(), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(control->pendingRequest(), MusicCommand::Stop);
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->state, MusicCommand::Idle);
+    EXPECT_EQ(control->playState, PlayState::Stopped);
+    EXPECT_EQ(callsOf(1).back(), "close");
+    // Every turn waited 50 ms on the worker's clock, not on the wall.
+    EXPECT_GE(clock.time.nowMs(), 1'000'000 + 2 * 50);
+}
+
+TEST_F(MusicWorkerTest, TheLatestRequestWinsAndIsTakenOnce) {
+    auto a = song("a.mp3", 60000), b = song("b.mp3", 60000);
+    control->setPlaylist({a, b});
+    FakeClock clock;
+    auto s = setup();
+    s.clock = &clock;
+    CMusicThread worker(s);
+    control->request(MusicCommand::Stop);
+    control->request(MusicCommand::Start);
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->state, MusicCommand::Playing);
+    EXPECT_EQ(control->currentSong(), a);
+    EXPECT_EQ(control->pendingRequest(), MusicCommand::Idle);
+    ASSERT_TRUE(worker.turn());  // nothing asked: the song plays on
+    EXPECT_EQ(log->opened().size(), 1u);
+    control->request(MusicCommand::Next);
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->currentSong(), b);
+    EXPECT_EQ(control->state, MusicCommand::Playing);
+    *quit = 1;
+    EXPECT_FALSE(worker.turn());
 }
 
 TEST_F(MusicWorkerTest, QuitFlagEndsTheWorker) {
     control->setPlaylist({song("a.mp3", 60000)});
     CMusicThread worker(setup());
     ASSERT_TRUE(worker.start());
-    control->command = MusicCommand::Start;
+    control->request(MusicCommand::Start);
     ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
     *quit = 1;
     std::uint32_t beat = control->heartbeat;

@@ -89,6 +89,30 @@ TEST_F(CheckPassTest, EmptyOrAbsentListHasNothingToCheck) {
     EXPECT_TRUE(checkedSongs.empty());
 }
 
+TEST_F(CheckPassTest, ChangesMadeDuringACheckSurviveIt) {
+    auto a = song("a.mp3"), b = song("b.mp3"), c = song("c.mp3");
+    playable = {"a.mp3"};
+    ASSERT_TRUE(file().write({{a, "", "0"}, {b, "2:00", "1"}, {c, "", "0"}}));
+    auto s = setup();
+    s.checkSong = [&](const std::filesystem::path&) {
+        // The page moves c to the top and deletes b while the check process runs.
+        EXPECT_TRUE(file().write({{c, "", "0"}, {a, "", "0"}}));
+        return true;
+    };
+    control->checkState = CheckState::Requested;
+    EXPECT_EQ(runCheckPass(s), CheckPassResult::Checked);
+    EXPECT_EQ(file().read(), (std::vector<PlaylistRecord>{{c, "", "0"}, {a, "3:07", "1"}}));
+
+    // The checked song was deleted meanwhile: its result goes nowhere.
+    ASSERT_TRUE(file().write({{b, "", "0"}, {c, "", "0"}}));
+    s.checkSong = [&](const std::filesystem::path&) {
+        EXPECT_TRUE(file().write({{c, "", "0"}}));
+        return true;
+    };
+    EXPECT_EQ(runCheckPass(s), CheckPassResult::Checked);
+    EXPECT_EQ(file().read(), (std::vector<PlaylistRecord>{{c, "", "0"}}));
+}
+
 TEST_F(CheckPassTest, AnInterruptedPassWritesNothing) {
     auto a = song("a.mp3"), b = song("b.mp3");
     ASSERT_TRUE(file().write({{a, "", "0"}, {(dir / "gone.mp3").string(), "", "0"}, {b, "", "0"}}));

@@ -3,6 +3,7 @@
 #include "saver/MusicRuntime.h"
 
 #include "core/ConfigStore.h"
+#include "platform/audio/SdlMpg123Audio.h"
 
 #include "support/TempDir.h"
 
@@ -18,9 +19,9 @@ TEST(MusicRuntime, WorkersStartOnTheContextAndEndWithTheQuitFlag) {
     test::TempDir dir;
     AppContext& ctx = app();
     setPaths(ctx, dir.path());
-    ASSERT_TRUE(startMusicWorker(ctx));
+    ASSERT_TRUE(startMusicWorker(ctx, &platform::makeSystemAudio));
     static RecordingProcess process;  // the task worker outlives the test
-    ASSERT_TRUE(startTaskWorker(ctx, process));
+    ASSERT_TRUE(startTaskWorker(ctx, process, &platform::makeSystemAudio));
     MusicControl& control = *musicRuntime().control;
     std::uint32_t firstBeat = 0;
     for (int i = 0; i < 100 && (firstBeat = control.heartbeat) == 0; ++i) std::this_thread::sleep_for(10ms);

@@ -2,6 +2,7 @@
 #include "tests/saver/ShowFixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -12,7 +13,12 @@ namespace fs = std::filesystem;
 
 std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        // The lock files beside settings and exchange files stay, as every writer must meet them.
+        if (name.front() == '.' && name.ends_with(".lock")) continue;
+        names.insert(name);
+    }
     return names;
 }
 
@@ -42,6 +48,7 @@ TEST(PlayToolTest, RefusesWhatItCannotPlay) {
     test::writeText(broken, "not an album");
     const fs::path text = home / "notes.txt";
     test::writeText(text, "x");
+    ASSERT_EQ(::mkfifo((home / "fifo.sc_").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -51,6 +58,7 @@ TEST(PlayToolTest, RefusesWhatItCannotPlay) {
         {{"play", broken.string(), "--frames", "5", "--plain"}, 1, "did not play"},
         {{"play", text.string()}, 2, ".sc_"},
         {{"play", (home / "missing.sc_").string()}, 2, "no such file"},
+        {{"play", (home / "fifo.sc_").string()}, 2, "not a regular file"},
         {{"play", broken.string(), "--size", "12x9"}, 2, "--size"},
         {{"play", broken.string(), "--frames", "-3"}, 2, "--frames"},
     };
@@ -61,6 +69,25 @@ TEST(PlayToolTest, RefusesWhatItCannotPlay) {
         EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+}
+
+TEST(PlayToolTest, SettingsThatAreAFifoNeitherStopTheShowNorGetReplaced) {
+    test::TempDir home;
+    AppContext ctx;
+    test::makeProgramDir(ctx, home, "MUSIC=0\r\n");
+    const fs::path album = ctx.albumDir / "相册.sc_";
+    test::writeBytes(album, test::buildAlbum(test::smallAlbum(/*music=*/false)));
+    fs::remove(ctx.configFile);
+    ASSERT_EQ(::mkfifo(ctx.configFile.c_str(), 0600), 0);
+    // Under timeout(1): a show that waits on the FIFO ends with 124 instead of hanging the test.
+    const auto r = test::runProgram("/usr/bin/timeout",
+                                    {"60", KALIMO_TOOL_BIN, "play", album.string(), "--frames", "20", "--plain",
+                                     "--size", "1024x768"},
+                                    {"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen",
+                                     "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.status, 0) << "124: it blocked\n" << r.err;
+    EXPECT_NE(r.out.find("frames drawn"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_fifo(ctx.configFile));
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ TEST(SongCheck, RoleAnswersInTheExchangeFileOfItsNumber) {
     for (const auto& c : cases) {
         std::filesystem::remove(dir / "TmpCheck1.tmp");
         std::filesystem::remove(dir / "TmpCheck2.tmp");
-        EXPECT_EQ(runMusicCheckRole(dir.path(), c.song.string(), c.number), 0);
+        EXPECT_EQ(runMusicCheckRole(dir.path(), c.song.string(), c.number, &platform::makeSystemAudio), 0);
         EXPECT_EQ(checkFlag(dir / c.file), c.flag) << c.song << " " << c.number;
     }
     // Nothing to check: the role ends at once and the requester will time out.
     auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(runMusicCheckRole(dir.path(), (dir / "missing.mp3").string(), 2), 0);
-    EXPECT_EQ(runMusicCheckRole(dir.path(), "", 2), 0);
+    EXPECT_EQ(runMusicCheckRole(dir.path(), (dir / "missing.mp3").string(), 2, &platform::makeSystemAudio), 0);
+    EXPECT_EQ(runMusicCheckRole(dir.path(), "", 2, &platform::makeSystemAudio), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
@@ -62,6 +62,7 @@ protected:
     void TearDown() override {
         ::unsetenv("KALIMO_HOME");
         ::unsetenv("KALIMO_TEST_CHECK_HANG");
+        ::unsetenv("KALIMO_TEST_CHECK_START_DELAY_MS");
     }
     SongCheckRequest request(int number = 2) {
         return {dir.path(), &process, number, 3000ms};
@@ -90,29 +91,43 @@ TEST_F(SongCheckProcess, AHangingCheckTimesOutWithoutHurtingTheCaller) {
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(checkSongPlayable(good, request()));
     auto waited = std::chrono::steady_clock::now() - before;
+    // The check process gives up by itself 3000 ms after it began and says so.
     EXPECT_GE(waited, 3000ms);
-    EXPECT_LT(waited, 3500ms);
-    // The file is left: still "0", or "3" once the check process gave up by itself.
-    int flag = checkFlag(dir / "TmpCheck2.tmp");
-    EXPECT_TRUE(flag == 0 || flag == 3) << flag;
-    for (int i = 0; i < 200 && checkFlag(dir / "TmpCheck2.tmp") != 3; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(checkFlag(dir / "TmpCheck2.tmp"), 3);
+    EXPECT_LT(waited, 3000ms + request().startLimit);
+    EXPECT_FALSE(std::filesystem::exists(dir / "TmpCheck2.tmp"));  // answered: removed
+}
+
+TEST_F(SongCheckProcess, ASlowStartDoesNotCountAgainstTheSong) {
+    auto good = test::makeMp3(dir.path(), "good.mp3", {.seconds = 1.0});
+    // The check process takes longer to come up than the song is allowed to take.
+    ::setenv("KALIMO_TEST_CHECK_START_DELAY_MS", "3500", 1);
+    EXPECT_TRUE(checkSongPlayable(good, request()));
+    ::unsetenv("KALIMO_TEST_CHECK_START_DELAY_MS");
+    // One that never comes up is still bounded.
+    auto quick = request();
+    quick.startLimit = 1000ms;
+    ::setenv("KALIMO_TEST_CHECK_START_DELAY_MS", "3000", 1);
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(checkSongPlayable(good, quick));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
+    ::unsetenv("KALIMO_TEST_CHECK_START_DELAY_MS");
 }
 
 TEST(SongCheck, StartsTheCheckRoleAndEndsAProcessThatNeverAnswers) {
     TempDir dir;
     auto song = test::makeMp3(dir.path(), "a,b.mp3", {.seconds = 0.2});
     RecordingProcess process;
-    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms}));
+    // Never even says it has begun: the start limit ends the wait.
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms, 60ms}));
     ASSERT_EQ(process.calls.size(), 2u);
     EXPECT_EQ(process.calls[0].kind, "self");
     EXPECT_EQ(process.calls[0].args, std::vector<std::string>{musicCheckArgument(song.string(), 2)});
     EXPECT_EQ(process.calls[1].kind, "end");
-    EXPECT_EQ(process.calls[1].args, (std::vector<std::string>{"4242", "5060"}));
+    EXPECT_EQ(process.calls[1].args, (std::vector<std::string>{"4242", "6060"}));
 
     process.calls.clear();
     process.succeed = false;
-    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms}));
+    EXPECT_FALSE(checkSongPlayable(song, {dir.path(), &process, 2, 60ms, 60ms}));
     EXPECT_EQ(process.calls.size(), 1u);  // nothing started, nothing to end
     EXPECT_FALSE(checkSongPlayable(song, {dir.path(), nullptr, 2, 60ms}));
 }

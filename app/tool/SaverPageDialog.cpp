@@ -1,0 +1,94 @@
+// kalimo-tool dialog saverpage: the screensaver settings page alone in a window, with the music
+// worker, the task worker and the render thread of the program, so that every control works
+// against the real configuration and playlist of KALIMO_HOME. "预 览" plays through the same show
+// code as `kalimo-tool play`.
+#include "ToolCommand.h"
+#include "ToolDialog.h"
+
+#include "core/AppContext.h"
+#include "platform/SystemProcess.h"
+#include "platform/web/FlashView.h"
+#include "platform/x11/XRandrModes.h"
+#include "saver/CLoadThread.h"
+#include "saver/FlashProbe.h"
+#include "saver/MusicRuntime.h"
+#include "saver/SaverShow.h"
+#include "ui/SaverPage.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kalimo::tool {
+namespace {
+
+std::vector<ScreenMode> displayModes() {
+    platform::XRandrModeSource xrandr;
+    auto modes = xrandr.modes();
+    if (modes.empty())
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            modes.push_back({screen->size().width(), screen->size().height()});
+    return modes;
+}
+
+int saverPageDialog(const std::vector<std::string>&) {
+    AppContext& ctx = app();
+    MusicRuntime& music = musicRuntime();
+    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    // The song check runs the program's -MusicCheck role: the program beside this tool.
+    static platform::SystemProcess checkProcess(ctx.executablePath.parent_path() / "kalimo");
+    if (!startTaskWorker(ctx, checkProcess)) return fail("建立线程错误3！");
+    if (!startLoadThread(ctx)) return fail("建立线程错误1！");
+
+    const bool flashPlayer = !web::findRuffleDirectory().empty();
+    SaverPageSetup setup = saverPageSetupFor(ctx, music.control);
+    setup.modes = displayModes();
+    setup.watchdog = [] {
+        if (musicRuntime().musicWorker) musicRuntime().musicWorker->watchdogTick();
+    };
+    SaverPageModel model(setup);
+    model.open();
+
+    SaverPageServices services;
+    if (flashPlayer)
+        services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+    // TEST_FUNCTION_FLAG's "9": a fresh music worker that moves on to the next song. The other test
+    // keys open windows of the main program; here they do nothing.
+    services.testAction = [&ctx](TestAction action) {
+        if (action != TestAction::RestartMusic) return;
+        if (startMusicWorker(ctx)) musicRuntime().control->command = MusicCommand::Next;
+    };
+    SaverPage* pagePtr = nullptr;
+    services.startShow = [&ctx, &music, flashPlayer, &pagePtr](const PreviewResult& preview) {
+        if (preview.type == kSaverChannel) return;  // the channel window comes with the web roles
+        ShowOptions options;
+        options.context = &ctx;
+        options.holder = &playerHolder();
+        options.music = music.control;
+        options.file = preview.file;
+        options.outputWidth = preview.output.width;
+        options.outputHeight = preview.output.height;
+        if (flashPlayer) options.makeControl = web::flashViewFactory();
+        ctx.saverRunning = true;
+        if (pagePtr) pagePtr->pageTimer().stop();
+        if (preview.type == kSaverFlash) runFlashShow(options);
+        else runAlbumShow(options);
+        ctx.saverRunning = false;
+        if (pagePtr) pagePtr->pageTimer().start();
+    };
+    SaverPage page(model, services);
+    pagePtr = &page;
+    page.resize(1000, 560);
+    page.show();
+    const int status = QApplication::exec();
+    music.control->command = MusicCommand::Stop;
+    ctx.quitFlag = 1;
+    return status;
+}
+
+}  // namespace
+
+KALIMO_TOOL_DIALOG("saverpage", "saverpage  (the screensaver settings page: type, file, music and playlist)",
+                   saverPageDialog);
+
+}  // namespace kalimo::tool

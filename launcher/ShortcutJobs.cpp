@@ -1,0 +1,152 @@
+#include "launcher/ShortcutJobs.h"
+
+#include "core/FileIO.h"
+#include "core/IniDocument.h"
+#include "launcher/DesktopEntries.h"
+#include "launcher/ShortcutRecord.h"
+#include "launcher/SystemTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace kalimo::launcher {
+
+namespace fs = std::filesystem;
+
+ShortcutEnvironment ShortcutEnvironment::fromEnvironment() {
+    ShortcutEnvironment env;
+    env.applicationFolders =
+        launcher::applicationFolders(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
+    const char* path = std::getenv("PATH");
+    env.pathVariable = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    env.documents = documentsFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    return env;
+}
+
+SearchOutcome searchPrograms(ConfigStore& config, const ShortcutEnvironment& env, const std::function<bool()>& cancelled) {
+    SearchOutcome outcome;
+    // 1. The records whose program is still there start the new list.
+    std::vector<std::string> list;
+    for (const std::string& text : readSectionTexts(config, kUserSection)) {
+        if (text.empty()) continue;
+        std::error_code ec;
+        const std::string path = parseShortcut(text).command;
+        if (!path.empty() && fs::exists(path, ec) && std::find(list.begin(), list.end(), text) == list.end())
+            list.push_back(text);
+    }
+    config.update([&](IniDocument& doc) {
+        for (std::size_t i = 0; i < list.size(); ++i) doc.set(kUserSection.name, "T_" + std::to_string(i + 1), list[i]);
+    });
+    // 2-4. Known programs among the installed entries, in the table's order.
+    const EntryScan scan = scanDesktopEntries(env.applicationFolders, cancelled);
+    outcome.cancelled = scan.cancelled;
+    for (const KnownProgram& known : knownPrograms()) {
+        if (int(list.size()) >= kUserSection.capacity) break;
+        auto it = scan.entries.find(known.desktopId);
+        if (it == scan.entries.end() || !entryInstalled(it->second, env.pathVariable)) continue;
+        const std::string path = it->second.file.string();
+        // The record format cannot hold a '*'; such a path would read back as another one.
+        if (path.find('*') != std::string::npos) continue;
+        const std::string text = formatUserShortcut(known.name, path);
+        if (std::find(list.begin(), list.end(), text) != list.end()) continue;
+        list.push_back(text);
+        outcome.added.push_back(text);
+        config.writeString(kUserSection.name, "T_" + std::to_string(list.size()), text);
+    }
+    // 5. The end, also after a cancel: the window shows what was found so far.
+    outcome.count = int(list.size());
+    config.update([&](IniDocument& doc) {
+        doc.set(kUserSection.name, "COUNT", std::to_string(list.size()));
+        doc.remove(kUserSection.name, "REFRESH");
+        for (int i = int(list.size()) + 1; i <= kUserSection.capacity; ++i)
+            doc.remove(kUserSection.name, "T_" + std::to_string(i));
+    });
+    return outcome;
+}
+
+std::vector<std::string> driveRecords(const ShortcutEnvironment& env) {
+    std::vector<std::string> records;
+    std::string mountinfo;
+    if (auto bytes = readWholeFile(env.mountinfo, 4u << 20))
+        mountinfo.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    for (const MountedVolume& volume : parseMountInfo(mountinfo, env.byLabelDir))
+        if (volume.mountPoint.find('*') == std::string::npos)
+            records.push_back(formatUserShortcut(driveName(volume), volume.mountPoint));
+    if (!env.documents.empty()) records.push_back(formatUserShortcut("我的文档", env.documents.string()));
+    return records;
+}
+
+int buildDriveList(ConfigStore& config, const ShortcutEnvironment& env) {
+    const std::vector<std::string> records = driveRecords(env);
+    int count = 0;
+    config.update([&](IniDocument& doc) {
+        std::vector<std::string> list = readSectionTexts(doc, kDocumentSection);
+        for (const std::string& record : records)
+            if (std::find(list.begin(), list.end(), record) == list.end() && int(list.size()) < kDocumentSection.capacity)
+                list.push_back(record);
+        writeSectionInto(doc, kDocumentSection, list);
+        count = int(list.size());
+    });
+    return count;
+}
+
+bool ShortcutJobs::ask(std::uint8_t job) {
+    std::uint8_t current = request_.load();
+    while (current == kRequestIdle || current == kRequestFinished)
+        if (request_.compare_exchange_weak(current, job)) return true;
+    return false;
+}
+
+void ShortcutJobs::cancel() {
+    std::uint8_t current = request_.load();
+    while (current == kRequestSearch || current == kRequestDrives || current == kRequestRunning)
+        if (request_.compare_exchange_weak(current, kRequestCancel)) return;
+}
+
+void ShortcutJobs::acknowledge() {
+    std::uint8_t finished = kRequestFinished;
+    request_.compare_exchange_strong(finished, kRequestIdle);
+}
+
+SearchOutcome ShortcutJobs::lastSearch() const {
+    std::lock_guard lock(resultMutex_);
+    return lastSearch_;
+}
+
+void ShortcutJobs::turn() {
+    std::uint8_t job = request_.load();
+    if (job == kRequestCancel) {
+        // Cancelled before it started: there is nothing to finish.
+        request_.compare_exchange_strong(job, kRequestFinished);
+        return;
+    }
+    if (job != kRequestSearch && job != kRequestDrives) return;
+    if (!request_.compare_exchange_strong(job, kRequestRunning)) return;
+    if (job == kRequestSearch) {
+        SearchOutcome outcome = searchPrograms(config_, env_, [this] { return request_.load() == kRequestCancel; });
+        std::lock_guard lock(resultMutex_);
+        lastSearch_ = std::move(outcome);
+    } else {
+        buildDriveList(config_, env_);
+    }
+    request_.store(kRequestFinished);
+}
+
+void ShortcutJobs::startThread() {
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] {
+        while (!stop_.load()) {
+            turn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+void ShortcutJobs::stopThread() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace kalimo::launcher

@@ -1,0 +1,150 @@
+// The main program as a user starts it, driven through its control socket: tabs and skin of a
+// fresh or a prepared configuration, a second start, Exit, and requests the socket refuses.
+#include "core/ConfigStore.h"
+#include "platform/ControlClient.h"
+#include "shell/ControlProtocol.h"
+#include "support/Background.h"
+#include "support/TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace kalimo {
+namespace {
+namespace fs = std::filesystem;
+using test::Background;
+using test::TempDir;
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+struct MainWindowProcessTest : ::testing::Test {
+    TempDir home, runtime, config;
+    fs::path socket;
+
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    }
+    std::vector<std::string> env() const {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        return {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                "XDG_CONFIG_HOME=" + config.path().string(), "SDL_AUDIODRIVER=dummy",
+                std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen")};
+    }
+    // The program's state once it answers (its window is open by then).
+    QJsonObject state() {
+        QJsonObject out;
+        waitUntil([&] {
+            const auto answer = platform::sendControlRequest(socket, "state", 3000);
+            out = QJsonDocument::fromJson(QByteArray::fromStdString(answer.text)).object();
+            return !out.isEmpty() && out["currentPage"].toInt() == 1;
+        });
+        return out;
+    }
+    static std::vector<std::string> tabs(const QJsonObject& s) {
+        std::vector<std::string> out;
+        for (const auto& t : s["tabs"].toArray()) out.push_back(t.toString().toStdString());
+        return out;
+    }
+    int exitThroughSocket(Background& program) {
+        EXPECT_EQ(platform::sendControlRequest(socket, "exit").text, "ok\n");
+        return program.waitForExit(10000);
+    }
+};
+
+TEST_F(MainWindowProcessTest, FreshConfigurationShowsFiveTabsAndTheFirstSkin) {
+    Background program(KALIMO_BIN, {}, env());
+    const QJsonObject s = state();
+    ASSERT_FALSE(s.isEmpty()) << "no answer on " << socket;
+    EXPECT_EQ(tabs(s), (std::vector<std::string>{"屏幕保护", "相册制作", "主题制作", "背景墙纸", "系统管理"}));
+    EXPECT_EQ(s["currentTab"].toString(), "屏幕保护");
+    EXPECT_EQ(s["slogan"].toString(), "剧情式的相册屏幕保护，让你的相片动起来!");
+    EXPECT_EQ(s["skin"].toInt(), 1);
+    EXPECT_TRUE(s["mainVisible"].toBool());
+    EXPECT_EQ(s["hideState"].toInt(), 0);
+    EXPECT_FALSE(s["saverRunning"].toBool());
+    bool mainWindow = false;
+    for (const auto& w : s["windows"].toArray()) {
+        const QJsonObject o = w.toObject();
+        if (o["name"].toString() != "mainWindow") continue;
+        mainWindow = true;
+        EXPECT_EQ(o["title"].toString(), "Kalimo");
+        EXPECT_EQ(o["height"].toInt(), 680);
+        EXPECT_TRUE(o["width"].toInt() == 1024 || o["width"].toInt() == 1060);
+    }
+    EXPECT_TRUE(mainWindow);
+
+    // The socket is the user's alone and takes only its words.
+    struct stat st {};
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* word : {"rm -rf /", "State", "show exit", ""})
+        EXPECT_EQ(platform::sendControlRequest(socket, word).text.rfind("error", 0), 0u) << word;
+
+    EXPECT_EQ(exitThroughSocket(program), 0);
+    EXPECT_EQ(ConfigStore(home / "cfty.xl").readString("DownLoad", "FLAG"), "9");
+    EXPECT_FALSE(fs::exists(socket));
+}
+
+TEST_F(MainWindowProcessTest, DefaultParamAndSkinComeFromTheConfiguration) {
+    test::writeText(home / "cfty.xl", "[CONFIG]\r\nDefaultParam=5164083\r\nSKIN_STYLE=4\r\n");
+    Background program(KALIMO_BIN, {}, env());
+    const QJsonObject s = state();
+    EXPECT_EQ(tabs(s), (std::vector<std::string>{"屏幕保护", "相册制作", "主题制作", "背景墙纸", "系统管理",
+                                                 "网址导航", "应用平台", "Kalimo频道"}));
+    EXPECT_EQ(s["skin"].toInt(), 4);
+    EXPECT_EQ(exitThroughSocket(program), 0);
+    EXPECT_EQ(ConfigStore(home / "cfty.xl").readString("CONFIG", "SKIN_STYLE"), "4");
+}
+
+TEST_F(MainWindowProcessTest, SecondStartShowsTheFirstWindowAndEnds) {
+    Background first(KALIMO_BIN, {",-Hide"}, env());
+    QJsonObject s = state();
+    ASSERT_FALSE(s.isEmpty());
+    EXPECT_FALSE(s["mainVisible"].toBool());
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto second = test::runProgram(KALIMO_BIN, {}, env());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(waitUntil([&] { return state()["mainVisible"].toBool(); }));
+    s = state();
+    EXPECT_EQ(s["hideState"].toInt(), 0);
+    EXPECT_TRUE(first.running());
+
+    // The tool is the socket's client too.
+    const auto toolState = test::runProgram(KALIMO_TOOL_BIN, {"saver", "state"}, env());
+    EXPECT_EQ(toolState.status, 0) << toolState.err;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(toolState.out)).object()["currentTab"].toString(),
+              "屏幕保护");
+    const auto bad = test::runProgram(KALIMO_TOOL_BIN, {"saver", "reboot"}, env());
+    EXPECT_NE(bad.status, 0);
+    const auto exit = test::runProgram(KALIMO_TOOL_BIN, {"saver", "exit"}, env());
+    EXPECT_EQ(exit.status, 0) << exit.err;
+    EXPECT_EQ(first.waitForExit(10000), 0);
+    const auto none = test::runProgram(KALIMO_TOOL_BIN, {"saver", "show"}, env());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("not running"), std::string::npos) << none.err;
+}
+
+}  // namespace
+}  // namespace kalimo

@@ -1,0 +1,230 @@
+// The tray icon over D-Bus: a small StatusNotifier watcher on a private session bus, the program on
+// a private X server. The test reads the icon's menu as a tray host would, opens it, clicks the
+// icon and picks "退出".
+#include "core/ConfigStore.h"
+#include "platform/ControlClient.h"
+#include "shell/ControlProtocol.h"
+#include "support/Background.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace kalimo {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
+
+// Just enough of a StatusNotifier watcher for Qt to put its icon there.
+class Watcher : public QDBusVirtualObject {
+public:
+    // Bus name of the registered item; the watcher answers on a thread of its own.
+    QString item() const {
+        std::lock_guard lock(mutex_);
+        return item_;
+    }
+
+    QString introspect(const QString&) const override {
+        return R"(<interface name="org.kde.StatusNotifierWatcher">
+<method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+<method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+<property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+<property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+<property name="ProtocolVersion" type="i" access="read"/>
+</interface>)";
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString member = message.member();
+        if (member == "RegisterStatusNotifierItem") {
+            const QString name = message.arguments().value(0).toString();
+            std::lock_guard lock(mutex_);
+            item_ = name.startsWith('/') || name.isEmpty() ? message.service() : name;
+            connection.send(message.createReply());
+            return true;
+        }
+        if (member == "RegisterStatusNotifierHost") {
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.interface() == "org.freedesktop.DBus.Properties") {
+            const std::map<QString, QVariant> values{{"IsStatusNotifierHostRegistered", true},
+                                                     {"ProtocolVersion", 0},
+                                                     {"RegisteredStatusNotifierItems", QStringList{item()}}};
+            if (member == "Get") {
+                const auto it = values.find(message.arguments().value(1).toString());
+                if (it == values.end()) return false;
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(it->second))));
+                return true;
+            }
+            if (member == "GetAll") {
+                QVariantMap all;
+                for (const auto& [k, v] : values) all.insert(k, v);
+                connection.send(message.createReply(QVariant(all)));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QString item_;
+};
+
+struct MenuEntry {
+    int id;
+    QString label;
+};
+
+void readLayout(const QDBusArgument& arg, std::vector<MenuEntry>& out) {
+    int id = 0;
+    QVariantMap properties;
+    arg.beginStructure();
+    arg >> id >> properties;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QDBusVariant child;
+        arg >> child;
+        readLayout(child.variant().value<QDBusArgument>(), out);
+    }
+    arg.endArray();
+    arg.endStructure();
+    out.push_back({id, properties.value("label").toString()});
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int ms = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs Xvfb and dbus-daemon";
+    static int argc = 1;
+    static char name[] = "kalimo_app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    test::TempDir home, runtime, config;
+    int display = 90;
+    while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") && display < 190) ++display;
+    test::Background xserver("/usr/bin/Xvfb", {":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"}, {});
+    const fs::path xsocket = "/tmp/.X11-unix/X" + std::to_string(display);
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(xsocket); })) << "no X server";
+
+    const auto bus = test::runProgram("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+    ASSERT_EQ(bus.status, 0) << bus.err;
+    const auto newline = bus.out.find('\n');
+    const std::string address = bus.out.substr(0, newline);
+    const pid_t busPid = pid_t(std::atol(bus.out.c_str() + newline + 1));
+    struct BusEnd {
+        pid_t pid;
+        ~BusEnd() {
+            if (pid > 0) ::kill(pid, SIGTERM);
+        }
+    } busEnd{busPid};
+
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(address), "watcher");
+    ASSERT_TRUE(connection.isConnected());
+    // The program asks the watcher while the test waits on the program: the watcher needs its own
+    // thread.
+    QThread watcherThread;
+    watcherThread.start();
+    struct ThreadEnd {
+        QThread& t;
+        ~ThreadEnd() {
+            t.quit();
+            t.wait();
+        }
+    } threadEnd{watcherThread};
+    Watcher watcher;
+    watcher.moveToThread(&watcherThread);
+    ASSERT_TRUE(connection.registerVirtualObject("/StatusNotifierWatcher", &watcher));
+    ASSERT_TRUE(connection.registerService(kWatcherService));
+
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    test::Background program(KALIMO_BIN, {",-Hide"},
+                             {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                              "XDG_CONFIG_HOME=" + config.path().string(), "DISPLAY=:" + std::to_string(display),
+                              "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + address, "XDG_CURRENT_DESKTOP=",
+                              "SDL_AUDIODRIVER=dummy"});
+    auto state = [&] {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(platform::sendControlRequest(socket, "state", 3000).text))
+            .object();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !watcher.item().isEmpty(); })) << "the icon never registered";
+    ASSERT_TRUE(pumpUntil([&] { return state()["hideState"].toInt() == 2; }))
+        << QJsonDocument(state()).toJson().toStdString();
+    QJsonObject s = state();
+    EXPECT_TRUE(s["trayAvailable"].toBool());
+    EXPECT_FALSE(s["mainVisible"].toBool());  // the hidden start stays hidden: the tray brings it back
+
+    auto call = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(watcher.item(), path, interface, method);
+        m.setArguments(args);
+        return connection.call(m, QDBus::Block, 5000);
+    };
+    const QDBusMessage tip = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                  {"org.kde.StatusNotifierItem", "Title"});
+    ASSERT_EQ(tip.type(), QDBusMessage::ReplyMessage) << tip.errorMessage().toStdString();
+    const QDBusMessage menuPath = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                       {"org.kde.StatusNotifierItem", "Menu"});
+    ASSERT_EQ(menuPath.type(), QDBusMessage::ReplyMessage) << menuPath.errorMessage().toStdString();
+    const QString menu = menuPath.arguments()[0].value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menu.isEmpty());
+
+    const QDBusMessage layout = call(menu, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    std::vector<MenuEntry> entries;
+    readLayout(layout.arguments()[1].value<QDBusArgument>(), entries);
+    std::map<QString, int> ids;
+    for (const MenuEntry& e : entries)
+        if (!e.label.isEmpty()) ids[e.label] = e.id;
+    for (const char* label : {"关于", "恢复", "退出", "锁机", "预览屏保"})
+        EXPECT_EQ(ids.count(label), 1u) << label;
+
+    // A right click reaches us only as the menu opening: the hidden start is over, nothing shows.
+    call(menu, "com.canonical.dbusmenu", "AboutToShow", {0});
+    EXPECT_TRUE(pumpUntil([&] { return state()["hideState"].toInt() == 0; }));
+    EXPECT_FALSE(state()["mainVisible"].toBool());
+    // A left click shows the window, a second one hides it again.
+    call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
+    EXPECT_TRUE(pumpUntil([&] { return state()["mainVisible"].toBool(); }));
+    call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
+    EXPECT_TRUE(pumpUntil([&] { return !state()["mainVisible"].toBool(); }));
+
+    ASSERT_EQ(ids.count("退出"), 1u);
+    call(menu, "com.canonical.dbusmenu", "Event",
+         {ids["退出"], "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_TRUE(pumpUntil([&] { return !program.running(); }, 10000));
+    EXPECT_EQ(ConfigStore(home / "cfty.xl").readString("DownLoad", "FLAG"), "9");
+}
+
+}  // namespace
+}  // namespace kalimo

@@ -1,0 +1,7 @@
+// A logic file that breaks the folder matrix in every way the check knows.
+#include <QLabel>
+#include "platform/qt/QtDisplay.h"
+#include "ui/PlayerWindow.h"
+#include <QtWidgets/QDialog>
+#include "platform/JpegCodec.h"
+#include <QImage>

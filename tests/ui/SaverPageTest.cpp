@@ -1,0 +1,215 @@
+// The screensaver page as a user meets it: real widgets offscreen, the real configuration and
+// playlist files, and for ">" a real music worker on SDL's dummy driver.
+#include "ui/SaverPage.h"
+
+#include "platform/audio/SdlMpg123Audio.h"
+#include "saver/CMusicThread.h"
+#include "saver/Mp3Fixtures.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace kalimo {
+namespace {
+namespace fs = std::filesystem;
+using test::TempDir;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "kalimo_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Runs the event loop until `done` holds or `ms` pass.
+bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+struct SaverPageTest : ::testing::Test {
+    TempDir dir;
+    std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
+    std::unique_ptr<SaverPageModel> model;
+    std::unique_ptr<SaverPage> page;
+    std::vector<PreviewResult> started;
+
+    SaverPageTest() {
+        application();
+        fs::create_directories(dir / "albums");
+        fs::create_directories(dir / "flash");
+    }
+    // The Flash probe's answer and how long it takes (Ruffle needs seconds on a busy machine).
+    bool flashAnswer = false;
+    int flashDelayMs = 0;
+
+    void open() {
+        SaverPageSetup s;
+        s.configFile = dir / "cfty.xl";
+        s.playlistFile = dir / "msc.xl";
+        s.albumDir = dir / "albums";
+        s.flashDir = dir / "flash";
+        s.music = music;
+        s.modes = {{1366, 768}};
+        model = std::make_unique<SaverPageModel>(s);
+        model->open();
+        SaverPageServices services;
+        services.probeFlash = [this](std::function<void(bool)> done) {
+            QTimer::singleShot(flashDelayMs, [done, answer = flashAnswer] { done(answer); });
+        };
+        services.startShow = [this](const PreviewResult& r) { started.push_back(r); };
+        page = std::make_unique<SaverPage>(*model, services);
+        page->resize(1000, 560);
+        page->show();
+        QApplication::processEvents();
+    }
+    QJsonObject control(const char* name) { return page->describe()["controls"].toObject()[name].toObject(); }
+    void click(const char* name) {
+        auto* b = page->findChild<QPushButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    std::string config(const char* key) { return ConfigStore(dir / "cfty.xl").readString("CONFIG", key); }
+};
+
+TEST_F(SaverPageTest, AlbumsAreListedOldestFirstWithTheSavedOneSelected) {
+    const std::pair<const char*, int> albums[] = {{"Spring.sc_", 30}, {"Summer.sc_", 3000}, {"Winter.sc_", 300}};
+    for (auto [name, age] : albums) {
+        test::writeText(dir / "albums" / name, "x");
+        fs::last_write_time(dir / "albums" / name, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+    }
+    ConfigStore(dir / "cfty.xl").writeString("CONFIG", "LAST_SEL_1", "Winter");
+    open();
+    QJsonObject file = control("saverFile");
+    EXPECT_EQ(file["items"].toArray(), (QJsonArray{"无", "随机", "Summer", "Winter", "Spring"}));
+    EXPECT_EQ(file["value"].toString(), "Winter");
+    EXPECT_TRUE(file["visible"].toBool());
+    EXPECT_EQ(page->describe()["type"].toString(), "album");
+}
+
+TEST_F(SaverPageTest, FlashButtonSavesTheTypeAndHidesTheAlbumControls) {
+    open();
+    EXPECT_TRUE(control("effect")["visible"].toBool());
+    EXPECT_FALSE(control("flashScale")["visible"].toBool());
+    EXPECT_FALSE(control("typeChannel")["visible"].toBool());
+    EXPECT_FALSE(control("resolution")["visible"].toBool());
+    click("typeFlash");
+    EXPECT_EQ(config("LAST_TYPE"), "1");
+    for (const char* hidden : {"effect", "photoTime", "photoOrderList", "photoOrderRandom", "alphaEffect", "albumMusic"})
+        EXPECT_FALSE(control(hidden)["visible"].toBool()) << hidden;
+    EXPECT_TRUE(control("flashScale")["visible"].toBool());
+    EXPECT_TRUE(control("typeFlash")["checked"].toBool());
+    EXPECT_FALSE(control("typeAlbum")["checked"].toBool());
+    // Pressed again: it stays pressed.
+    click("typeFlash");
+    EXPECT_TRUE(control("typeFlash")["checked"].toBool());
+}
+
+TEST_F(SaverPageTest, PreviewWithoutAFileSaysSo) {
+    open();
+    QJsonArray seen;
+    QTimer::singleShot(100, [&] {
+        seen = page->describe()["messageBoxes"].toArray();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w)) box->accept();
+    });
+    click("preview");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].toObject()["title"].toString(), "提示");
+    EXPECT_EQ(seen[0].toObject()["text"].toString(), "请选择屏幕保护文件!");
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(SaverPageTest, FlashPreviewWaitsForTheProbeBeforeSayingThereIsNoPlayer) {
+    test::writeText(dir / "flash" / "movie.swf", "x");
+    ConfigStore(dir / "cfty.xl").writeString("CONFIG", "LAST_SEL_2", "movie");
+    ConfigStore(dir / "cfty.xl").writeString("CONFIG", "LAST_TYPE", "1");
+    flashAnswer = true;
+    flashDelayMs = 1500;
+    open();
+    bool boxSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxSeen = true;
+                box->accept();
+            }
+    });
+    watch.start(50);
+    click("preview");  // at once, long before the probe has answered
+    EXPECT_FALSE(boxSeen);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].type, kSaverFlash);
+    EXPECT_EQ(started[0].file, dir / "flash" / "movie.swf");
+}
+
+TEST_F(SaverPageTest, ThePageSwallowsEnterEscapeSpaceAndRightClicks) {
+    open();
+    auto* box = page->findChild<QCheckBox*>("password");
+    box->setFocus();
+    auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier), up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    };
+    auto click = [&](Qt::MouseButton button) {
+        const QPointF at(5, box->height() / 2.0);
+        QMouseEvent down(QEvent::MouseButtonPress, at, box->mapToGlobal(at), button, button, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    };
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+        press(key);
+        EXPECT_FALSE(box->isChecked()) << key;
+    }
+    click(Qt::RightButton);
+    EXPECT_FALSE(box->isChecked());
+    press(Qt::Key_A);  // any other key is not the page's
+    click(Qt::LeftButton);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(model->values().password);
+}
+
+TEST_F(SaverPageTest, PlayStartsTheFirstPlayableSong) {
+    auto broken = test::makeMp3(dir.path(), "broken.mp3", {.seconds = 1.0});
+    auto good = test::makeMp3(dir.path(), "good.mp3", {.seconds = 3.0, .title = "Tone", .artist = "Kalimo"});
+    ASSERT_TRUE(PlaylistFile(dir / "msc.xl").write({{broken.string(), "-:- ", "2"}, {good.string(), "0:03", "1"}}));
+    auto quit = std::make_shared<std::atomic<int>>(0);
+    CMusicThread worker({music, quit, dir / "TempAlbumMp3.mp3", &platform::makeSystemAudio});
+    ASSERT_TRUE(worker.start());
+    open();
+    EXPECT_EQ(page->describe()["songs"].toArray().size(), 2);
+    page->findChild<QTreeWidget*>("songList")->clearSelection();
+    click("play");  // row 0 cannot play: the player moves on to the next playable song
+    EXPECT_TRUE(spinUntil([&] { return control("songLabel")["text"].toString() == "2.Kalimo - Tone"; }));
+    EXPECT_EQ(music->currentSong(), good.string());
+    EXPECT_EQ(control("play")["text"].toString(), "||");
+    EXPECT_TRUE(page->describe()["songs"].toArray()[1].toObject()["selected"].toBool());
+    click("stop");
+    EXPECT_TRUE(spinUntil([&] { return music->command == MusicCommand::Idle; }));
+    *quit = 1;
+}
+
+}  // namespace
+}  // namespace kalimo

@@ -1,0 +1,10 @@
+#pragma once
+// The program's icon (windows, tray), drawn once.
+
+#include <QIcon>
+
+namespace kalimo {
+
+QIcon programIcon();
+
+}  // namespace kalimo

@@ -1,0 +1,206 @@
+#include "ui/ShellDialogs.h"
+
+#include "shell/MainWindowRules.h"
+#include "shell/Skin.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kalimo {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+void lightBackground(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(kWindowBackground.r, kWindowBackground.g, kWindowBackground.b));
+    p.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+bool isEscOrEnter(QKeyEvent* event) {
+    const int k = event->key();
+    return k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter;
+}
+
+}  // namespace
+
+void showNotice(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, "提示", q(text), QMessageBox::Ok, parent);
+    box.setObjectName("noticeBox");
+    box.exec();
+}
+
+SkinDialog::SkinDialog(std::function<void(int)> apply, QWidget* parent) : QDialog(parent) {
+    setObjectName("skinWindow");
+    setWindowTitle("更换皮肤");
+    lightBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    for (const Skin& skin : skins()) {
+        auto* button = new QPushButton(skin.name, this);
+        button->setObjectName(QString("skinButton%1").arg(skin.number));
+        button->setStyleSheet(QString("QPushButton { color: rgb(%1,%2,%3); text-align: left; padding: 4px 12px; }")
+                                  .arg(skin.tabSelectedText.r)
+                                  .arg(skin.tabSelectedText.g)
+                                  .arg(skin.tabSelectedText.b));
+        const int number = skin.number;
+        connect(button, &QPushButton::clicked, this, [apply, number] { apply(number); });
+        layout->addWidget(button);
+    }
+}
+
+SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWidget* parent)
+    : QDialog(parent), settings_(settings), autostart_(std::move(autostart)) {
+    setObjectName("settingsWindow");
+    setWindowTitle("设置");
+    lightBackground(this);
+    const SettingsChoices choices = openSettings(settings_, autostart_);
+
+    auto* layout = new QVBoxLayout(this);
+    autostartBox_ = new QCheckBox("开机时自动启动程序", this);
+    autostartBox_->setObjectName("autostartBox");
+    autostartBox_->setChecked(choices.autostart);
+    layout->addWidget(autostartBox_);
+
+    auto* closeLabel = new QLabel("关闭时：", this);
+    closeLabel->setObjectName("closeLabel");
+    layout->addWidget(closeLabel);
+    hideChoice_ = new QRadioButton(kCloseHideText, this);
+    hideChoice_->setObjectName("closeHideChoice");
+    exitChoice_ = new QRadioButton(kCloseExitText, this);
+    exitChoice_->setObjectName("closeExitChoice");
+    auto* group = new QButtonGroup(this);
+    group->addButton(hideChoice_);
+    group->addButton(exitChoice_);
+    (choices.closeExits ? exitChoice_ : hideChoice_)->setChecked(true);
+    layout->addWidget(hideChoice_);
+    layout->addWidget(exitChoice_);
+
+    // Kept as it is: the box is not shown, its value goes back unchanged.
+    keyboardBox_ = new QCheckBox(this);
+    keyboardBox_->setObjectName("listenKeyboardBox");
+    keyboardBox_->setChecked(choices.listenKeyboard);
+    keyboardBox_->hide();
+
+    for (const char* line : {"F5    相册屏保时截图", "空格  相册屏保时暂停/播放"}) {
+        auto* info = new QLabel(line, this);
+        info->setObjectName(line[0] == 'F' ? "infoF5" : "infoSpace");
+        layout->addWidget(info);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    auto* applyButton = new QPushButton("应 用", this);
+    applyButton->setObjectName("applyButton");
+    auto* cancelButton = new QPushButton("取 消", this);
+    cancelButton->setObjectName("cancelButton");
+    applyButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    connect(applyButton, &QPushButton::clicked, this, [this] {
+        if (apply()) accept();
+    });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool SettingsDialog::apply() {
+    SettingsChoices c;
+    c.autostart = autostartBox_->isChecked();
+    c.closeExits = exitChoice_->isChecked();
+    c.listenKeyboard = keyboardBox_->isChecked();
+    const SettingsApplyResult r = applySettings(settings_, autostart_, c);
+    autostartBox_->setChecked(r.autostart);
+    if (!r.ok) showNotice(this, r.message);
+    return r.ok;
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (isEscOrEnter(event)) return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+CloseHintDialog::CloseHintDialog(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+    setObjectName("closeHintWindow");
+    setWindowTitle("关闭提示");
+    lightBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    hideChoice_ = new QRadioButton(kCloseHideText, this);
+    hideChoice_->setObjectName("closeHideChoice");
+    exitChoice_ = new QRadioButton(kCloseExitText, this);
+    exitChoice_->setObjectName("closeExitChoice");
+    auto* group = new QButtonGroup(this);
+    group->addButton(hideChoice_);
+    group->addButton(exitChoice_);
+    hideChoice_->setChecked(true);
+    dontAsk_ = new QCheckBox("不再询问", this);
+    dontAsk_->setObjectName("dontAskBox");
+    dontAsk_->setChecked(true);
+    auto* ok = new QPushButton("确 认", this);
+    ok->setObjectName("confirmButton");
+    ok->setAutoDefault(false);
+    layout->addWidget(hideChoice_);
+    layout->addWidget(exitChoice_);
+    layout->addWidget(dontAsk_);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, &CloseHintDialog::confirm);
+}
+
+void CloseHintDialog::confirm() {
+    model_.exitChosen = exitChoice_->isChecked();
+    model_.dontAskAgain = dontAsk_->isChecked();
+    model_.confirm(settings_);
+    accept();
+}
+
+void CloseHintDialog::closeEvent(QCloseEvent* event) {
+    if (!model_.mayClose()) return event->ignore();
+    QDialog::closeEvent(event);
+}
+
+void CloseHintDialog::reject() {
+    // Esc and the window's close button end here: refused until "确 认".
+    if (model_.mayClose()) QDialog::reject();
+}
+
+void CloseHintDialog::keyPressEvent(QKeyEvent* event) {
+    if (isEscOrEnter(event)) return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+AboutDialog::AboutDialog(const AppContext& context, QWidget* parent) : QDialog(parent) {
+    setObjectName("aboutWindow");
+    setWindowTitle("关于 " + q(context.applicationName));
+    lightBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* name = new QLabel(q(mainTitle(context.applicationName, context.version)), this);
+    name->setObjectName("aboutName");
+    QFont f = name->font();
+    f.setPointSize(14);
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    auto* version = new QLabel(q(versionLine(context.version)), this);
+    version->setObjectName("aboutVersion");
+    auto* blurb = new QLabel("剧情式的相册屏幕保护，让你的相片动起来!", this);
+    blurb->setObjectName("aboutText");
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName("aboutOk");
+    layout->addWidget(name);
+    layout->addWidget(version);
+    layout->addWidget(blurb);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace kalimo

@@ -1,0 +1,119 @@
+#pragma once
+// The three web role windows, each the only window of its process: the entertainment channel
+// ("-AppFlat"), the application window ("-AppManage") and the web-information pop-up ("-WebInfo").
+// Their rules live in launcher/WebRoleRules; these widgets host the browsers and forward events.
+
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
+#include "launcher/WebRoleRules.h"
+
+#include <QPoint>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QWebEngineView;
+
+namespace kalimo::ui {
+
+// A page that follows http and https addresses only and reports the clicks the channel's menu
+// script sends.
+class WebRolePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    explicit WebRolePage(QObject* parent = nullptr);
+    // Installs the script that reports a left click on an element carrying an address.
+    void reportClicks();
+signals:
+    void linkClicked(const QString& address, const QString& rectParam);
+    void newWindowRequested(const QUrl& url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+};
+
+class ChannelWindow : public QWidget {
+    Q_OBJECT
+public:
+    ChannelWindow(const AppContext& ctx, ConfigStore& config, std::function<void()> lockWorkstation,
+                  bool testMode, QWidget* parent = nullptr);
+    // Runs the close path once (close button, guard, SIGTERM, crashed renderer) and ends the loop.
+    void closeChannel();
+    QWebEngineView* menuView() const { return menu_; }
+    QWebEngineView* contentView() const { return content_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void heartbeat();
+    void guard();
+    void openLink(const QString& address, const QString& rectParam);
+    void layoutBrowsers();
+    channel::Foreground foreground() const;
+
+    const AppContext& ctx_;
+    ConfigStore& config_;
+    std::function<void()> lockWorkstation_;
+    channel::ForegroundGuard guard_;
+    QWebEngineView* menu_ = nullptr;
+    QWebEngineView* content_ = nullptr;
+    QWidget* titleBar_ = nullptr;
+    QTimer heartbeat_;
+    QTimer guardTimer_;
+    std::optional<WebRect> contentRect_;
+    bool closed_ = false;
+    bool everActive_ = false;
+};
+
+class AppManageWindow : public QWidget {
+    Q_OBJECT
+public:
+    AppManageWindow(const appmanage::Args& args, QWidget* parent = nullptr);
+    QWebEngineView* view() const { return view_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    appmanage::Args args_;
+    QWebEngineView* view_ = nullptr;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
+
+class WebInfoWindow : public QWidget {
+    Q_OBJECT
+public:
+    WebInfoWindow(const AppContext& ctx, ConfigStore& config, const webinfo::Args& args, QWidget* parent = nullptr);
+    QWebEngineView* view() const { return view_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layOut();
+    void startLoad();
+
+    ConfigStore& config_;
+    webinfo::Args args_;
+    QWebEngineView* view_ = nullptr;
+    QTimer limit_;
+    bool loaded_ = false;
+};
+
+// Closes `window` when the process gets SIGTERM, SIGINT or SIGHUP, so that its close path runs.
+void closeOnTerminationSignals(QWidget* window);
+
+}  // namespace kalimo::ui
