@@ -46,6 +46,9 @@ struct ShowOptions {
     std::function<std::int64_t()> windowClock;
     // Called on the user-interface thread with the window once it exists (tests drive it).
     std::function<void(PlayerWindow&)> onWindow;
+    // Called on the user-interface thread as soon as the show's window has closed, before the engine
+    // is taken down and the music stopped (the lock after a show comes first).
+    std::function<void()> onClosed;
     // How long the launcher waits for the render thread to give the engine back.
     int releaseWaitMs = 10000;
 };

@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Process.h"
 
+#include <filesystem>
 #include <string>
 
 namespace kalimo {
@@ -22,5 +23,7 @@ int runAppFlatRole(AppContext& ctx, const std::string& modeText);
 // Web-info popup and application-manager popup, given their argument.
 int runWebInfoRole(AppContext& ctx, const std::string& argument);
 int runAppManageRole(AppContext& ctx, const std::string& argument);
+// Lock guard of a show with password protection, given its marker file.
+int runLockGuardRole(AppContext& ctx, const std::filesystem::path& marker);
 
 }  // namespace kalimo

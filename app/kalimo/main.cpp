@@ -13,6 +13,7 @@
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
+#include "platform/LockGuard.h"
 #include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/CLoadThread.h"
@@ -74,6 +75,14 @@ bool firstInstance(const RoleRequest& role) {
 
 int main(int argc, char** argv) {
     AppContext& ctx = app();
+    // The lock guard is no role of the command grammar: it must never fall back to the main role.
+    if (argc == 2) {
+        if (const auto marker = platform::lockGuardMarkerFrom(argv[1])) {
+            const std::filesystem::path exe = platform::executablePath();
+            setPaths(ctx, programDirectoryFor(exe, std::getenv("KALIMO_HOME")));
+            return runLockGuardRole(ctx, *marker);
+        }
+    }
     StartupInput in;
     in.executable = platform::executablePath();
     if (in.executable.empty() && argc > 0) {

@@ -104,8 +104,11 @@ TEST(ToolArgs, PairsAndDecimals) {
         const bool range = c.separator == '-';
         EXPECT_EQ(a.pair(c.option, c.separator, range ? 1 : 640, 4096, range ? 1 : 480, 4096, first, second), c.ok)
             << c.text;
-        if (c.ok) EXPECT_EQ(std::make_pair(first, second), std::make_pair(c.first, c.second)) << c.text;
-        else EXPECT_NE(a.error().find(c.option), std::string::npos) << a.error();
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(first, second), std::make_pair(c.first, c.second)) << c.text;
+        } else {
+            EXPECT_NE(a.error().find(c.option), std::string::npos) << a.error();
+        }
     }
     for (const auto& [text, ok] : std::vector<std::pair<const char*, bool>>{
              {"12", true}, {"29.97", true}, {"0.5", true}, {"0", false}, {"300", false}, {"1e2", false},

@@ -1,0 +1,44 @@
+#include "MainSaver.h"
+
+#include "platform/SystemProcess.h"
+#include "platform/session/DesktopIdleSource.h"
+#include "saver/PlayerHolder.h"
+
+#include <QTimer>
+
+namespace kalimo {
+
+MainSaver::MainSaver(AppContext& ctx, MainSaverHooks hooks) {
+    session_ = std::make_unique<platform::DesktopIdleSource>();
+    Process* process = hooks.process;
+    if (!process) {
+        ownProcess_ = std::make_unique<platform::SystemProcess>();
+        process = ownProcess_.get();
+    }
+    SaverRuntimeOptions o;
+    o.context = &ctx;
+    o.holder = &playerHolder();
+    o.music = hooks.music;
+    o.session = session_.get();
+    o.process = process;
+    o.makeControl = hooks.makeControl;
+    o.flashState = hooks.flashState;
+    platform::DesktopIdleSource* session = session_.get();
+    o.syntheticClick = [session] { session->x11().click(); };
+    o.saveSettings = hooks.saveSettings;
+    o.fileList = hooks.fileList;
+    o.idleNotice = hooks.idleNotice;
+    o.showStateChanged = hooks.showStateChanged;
+    runtime_ = std::make_unique<SaverRuntime>(o);
+    if (auto* service = session_->service()) {
+        SaverRuntime* runtime = runtime_.get();
+        service->isActive = [runtime] { return runtime->showRunning(); };
+        service->lockRequested = [runtime] { QTimer::singleShot(0, runtime, [runtime] { runtime->lockWorkstationNow(); }); };
+    }
+}
+
+MainSaver::~MainSaver() = default;
+
+void MainSaver::start() { runtime_->start(); }
+
+}  // namespace kalimo

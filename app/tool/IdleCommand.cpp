@@ -1,0 +1,213 @@
+// kalimo-tool idle: the idle watch and the screensaver launch of the main role, alone (watch), a
+// program holding an idle inhibit over D-Bus (inhibit), and the lock chain (lock).
+#include "ToolCommand.h"
+
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SystemProcess.h"
+#include "platform/session/DesktopIdleSource.h"
+#include "platform/web/FlashView.h"
+#include "saver/CLoadThread.h"
+#include "saver/LockChain.h"
+#include "saver/MusicRuntime.h"
+#include "saver/SaverShow.h"
+#include "ui/SaverRuntime.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kalimo::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+void setUpContext(AppContext& ctx) {
+    const fs::path self = platform::executablePath();
+    setPaths(ctx, programDirectoryFor(self, std::getenv("KALIMO_HOME")));
+    ctx.executablePath = self;
+    ctx.executableName = self.filename().string();
+    createDataDirectories(ctx);
+}
+
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+constexpr const char* kWatchUsage =
+    "usage: kalimo-tool idle watch [--state-file FILE] [--show-seconds S] [--plain]";
+
+int watchCommand(const std::vector<std::string>& args) {
+    std::string stateFile;
+    long long showSeconds = 0;
+    bool plain = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--state-file" && i + 1 < args.size()) {
+            stateFile = args[++i];
+        } else if (args[i] == "--show-seconds" && i + 1 < args.size()) {
+            if (!parseInt(args[++i], 1, 86400, showSeconds)) return fail("--show-seconds must be 1-86400");
+        } else if (args[i] == "--plain") {
+            plain = true;
+        } else {
+            return fail(kWatchUsage);
+        }
+    }
+    // SIGTERM / SIGINT end the watch; SIGUSR1 asks for a launch (as the tray's "预览屏保").
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return fail("socketpair failed");
+    std::signal(SIGUSR1, [](int) {
+        const char c = 2;
+        [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    AppContext& ctx = app();
+    setUpContext(ctx);
+    if (!plain) web::prepareWebEngineBeforeApplication();
+    static int qtArgc = 1;
+    static char qtName[] = "kalimo-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    QApplication qt(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MusicRuntime& music = musicRuntime();
+    loadMusicSettings(ctx, *music.control);
+    if (!startMusicWorker(ctx)) return fail("建立线程错误4！");
+    LoadThreadSetup loadSetup;
+    loadSetup.context = &ctx;
+    loadSetup.holder = &playerHolder();
+    loadSetup.music = music.control;
+    CLoadThread loader(loadSetup);
+    if (!loader.start()) return fail("建立线程错误1！");
+
+    platform::DesktopIdleSource session;
+    // The channel window and the lock guard are roles of the program beside this tool.
+    platform::SystemProcess process(platform::executablePath().parent_path() / "kalimo");
+    SaverRuntimeOptions options;
+    options.context = &ctx;
+    options.holder = &playerHolder();
+    options.music = music.control;
+    options.session = &session;
+    options.process = &process;
+    if (!plain && !web::findRuffleDirectory().empty()) options.makeControl = web::flashViewFactory();
+    options.syntheticClick = [&session] { session.x11().click(); };
+    options.endShowAfterMs = showSeconds * 1000;
+    options.showMessage = [](const std::string& text) { std::fprintf(stderr, "kalimo-tool: %s\n", text.c_str()); };
+    SaverRuntime runtime(options);
+    if (auto* service = session.service()) {
+        service->isActive = [&runtime] { return runtime.showRunning(); };
+        service->lockRequested = [&runtime] { QTimer::singleShot(0, &runtime, [&runtime] { runtime.lockWorkstationNow(); }); };
+    }
+    runtime.start();
+
+    QTimer stateWriter;
+    if (!stateFile.empty()) {
+        stateWriter.callOnTimeout([&] {
+            const std::string text = runtime.stateText();
+            QFile out(QString::fromStdString(stateFile + ".tmp"));
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(text.data(), qint64(text.size()));
+                out.close();
+                std::rename((stateFile + ".tmp").c_str(), stateFile.c_str());
+            }
+        });
+        stateWriter.start(500);
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char c = 0;
+        if (::read(signalPipe[0], &c, 1) != 1) return;
+        if (c == 2) runtime.requestLaunch();
+        else QCoreApplication::quit();
+    });
+    std::fprintf(stderr, "kalimo-tool: idle watch running (%s)\n",
+                 session.wayland() ? "Wayland session" : (session.x11().connected() ? "X11" : "no X server"));
+    const int status = qt.exec();
+    ctx.quitFlag = 1;
+    music.control->command = MusicCommand::Stop;
+    deleteTemporaryFiles(ctx);
+    return status;
+}
+
+int inhibitCommand(const std::vector<std::string>& args) {
+    long long seconds = 0;
+    if (args.size() != 1 || !parseInt(args[0], 1, 86400, seconds)) return fail("usage: kalimo-tool idle inhibit SECONDS");
+    static int qtArgc = 1;
+    static char qtName[] = "kalimo-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    QCoreApplication qt(qtArgc, qtArgv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage msg = QDBusMessage::createMethodCall(platform::kScreenSaverName, "/org/freedesktop/ScreenSaver",
+                                                      platform::kScreenSaverName, "Inhibit");
+    msg << QString("kalimo-tool") << QString("idle inhibit");
+    const QDBusMessage reply = bus.call(msg, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return fail("no screensaver service answered: " + reply.errorMessage().toStdString());
+    const uint cookie = reply.arguments().at(0).toUInt();
+    std::printf("inhibited (cookie %u) for %lld s\n", cookie, seconds);
+    std::fflush(stdout);
+    QTimer::singleShot(int(seconds * 1000), &qt, [&] {
+        QDBusMessage un = QDBusMessage::createMethodCall(platform::kScreenSaverName, "/org/freedesktop/ScreenSaver",
+                                                         platform::kScreenSaverName, "UnInhibit");
+        un << cookie;
+        bus.call(un, QDBus::Block, 3000);
+        QCoreApplication::quit();
+    });
+    return qt.exec();
+}
+
+int lockCommand(const std::vector<std::string>& args) {
+    if (!args.empty()) return fail("usage: kalimo-tool idle lock");
+    AppContext& ctx = app();
+    setUpContext(ctx);
+    static int qtArgc = 1;
+    static char qtName[] = "kalimo-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    QCoreApplication qt(qtArgc, qtArgv);
+    platform::DesktopIdleOptions sessionOptions;
+    sessionOptions.serveScreenSaver = false;
+    platform::DesktopIdleSource session(sessionOptions);
+    LockOptions lock;
+    lock.lockCommand = ConfigStore(ctx.configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
+    const LockResult r = lockWorkstation(session, steadyClock(), lock);
+    if (!r.locked) {
+        std::fprintf(stderr, "kalimo-tool: %s\n", kLockFailedMessage);
+        return 1;
+    }
+    std::printf("locked with %s\n", r.method.c_str());
+    return 0;
+}
+
+int idleCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return fail("usage: kalimo-tool idle watch|inhibit|lock ...");
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "watch") return watchCommand(rest);
+    if (args[0] == "inhibit") return inhibitCommand(rest);
+    if (args[0] == "lock") return lockCommand(rest);
+    return fail("usage: kalimo-tool idle watch|inhibit|lock ...");
+}
+
+}  // namespace
+
+KALIMO_TOOL_COMMAND("idle",
+                    "idle watch [--state-file FILE] [--show-seconds S] [--plain] | idle inhibit SECONDS | idle lock  -- "
+                    "watch: the main role's idle watch and screensaver launch alone (W_TIME, PASSWORD, LOCK_COMMAND of "
+                    "the configuration; SIGUSR1 launches at once, as \"预览屏保\"; --state-file is rewritten every "
+                    "0.5 s with the idle state; --show-seconds ends each show after S s); inhibit: holds an idle "
+                    "inhibit on org.freedesktop.ScreenSaver for S s; lock: runs the lock chain",
+                    idleCommand);
+
+}  // namespace kalimo::tool
