@@ -1,0 +1,67 @@
+// kalimo-tool dialog crop|text|albumtools: the album tools' windows alone.
+#include "ToolDialog.h"
+
+#include "ui/AlbumToolsPage.h"
+#include "ui/CropConfiguratorDialog.h"
+#include "ui/SceneTextDialog.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kalimo::tool {
+namespace {
+
+// dialog crop DIR [--select N]
+int cropDialog(const std::vector<std::string>& args) {
+    QString dir;
+    int select = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--select" && i + 1 < args.size()) select = std::atoi(args[++i].c_str());
+        else dir = QString::fromStdString(args[i]);
+    }
+    if (dir.isEmpty()) {
+        std::fprintf(stderr, "kalimo-tool: dialog crop needs the photo folder\n");
+        return 2;
+    }
+    ui::CropConfiguratorDialog dialog;
+    if (!dialog.openDirectory(dir)) return 1;
+    if (select > 0) dialog.selectRow(select - 1);
+    dialog.show();
+    return dialog.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+// dialog text [FILE] [--select N]
+int textDialog(const std::vector<std::string>& args) {
+    QString file;
+    int select = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--select" && i + 1 < args.size()) select = std::atoi(args[++i].c_str());
+        else file = QString::fromStdString(args[i]);
+    }
+    ui::SceneTextDialog dialog;
+    if (!file.isEmpty()) dialog.openFile(file);
+    if (select > 0) dialog.selectRow(select - 1);
+    dialog.show();
+    dialog.exec();
+    return 0;
+}
+
+// dialog albumtools: the "相册制作" page
+int pageDialog(const std::vector<std::string>&) {
+    ui::AlbumToolsPage page;
+    page.setWindowTitle("相册制作");
+    page.resize(640, 400);
+    page.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+KALIMO_TOOL_DIALOG("crop", "crop DIR [--select N]  -- the photo crop configurator 生成相册小图配置文件", cropDialog);
+KALIMO_TOOL_DIALOG("text", "text [FILE] [--select N]  -- the scene text editor 添加文字", textDialog);
+KALIMO_TOOL_DIALOG("albumtools", "albumtools  -- the 相册制作 page with a button per album tool", pageDialog);
+
+}  // namespace kalimo::tool
