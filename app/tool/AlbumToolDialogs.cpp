@@ -1,11 +1,18 @@
-// kalimo-tool dialog crop|text|albumtools: the album tools' windows alone.
+// kalimo-tool dialog maker|crop|text|albumtools: the album tools' windows alone.
 #include "ToolDialog.h"
 
+#include "ToolApplication.h"
+
+#include "core/Clock.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SystemProcess.h"
+#include "ui/AlbumMakerDialog.h"
 #include "ui/AlbumToolsPage.h"
 #include "ui/CropConfiguratorDialog.h"
 #include "ui/SceneTextDialog.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -31,6 +38,27 @@ int cropDialog(const std::vector<std::string>& args) {
     if (select > 0) dialog.selectRow(select - 1);
     dialog.show();
     return dialog.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+// dialog maker [--template T] [--photos DIR] [--music F] [--captions F] [--name NAME]
+int makerDialog(const std::vector<std::string>& args) {
+    AppContext& ctx = prepareProgramContext();
+    // The check role lives in the program beside this tool.
+    platform::SystemProcess process(platform::executablePath().parent_path() / "kalimo");
+    ui::AlbumMakerDialog dialog(ctx.albumDir, ctx.programDir, process, steadyClock());
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        const QString value = QString::fromStdString(args[i + 1]);
+        if (args[i] == "--template") dialog.setTemplate(value);
+        else if (args[i] == "--photos") dialog.setPhotoDirectory(value, false);
+        else if (args[i] == "--music") dialog.setMusic(value);
+        else if (args[i] == "--captions") dialog.setCaptionFile(value);
+        else if (args[i] == "--name") {
+            if (auto* name = dialog.findChild<QLineEdit*>("name")) name->setText(value);
+        }
+    }
+    dialog.show();
+    dialog.exec();
+    return 0;
 }
 
 // dialog text [FILE] [--select N]
@@ -61,6 +89,10 @@ int pageDialog(const std::vector<std::string>&) {
 }  // namespace
 
 KALIMO_TOOL_DIALOG("crop", "crop DIR [--select N]  -- the photo crop configurator 生成相册小图配置文件", cropDialog);
+KALIMO_TOOL_DIALOG("maker",
+                   "maker [--template T] [--photos DIR] [--music F] [--captions F] [--name NAME]  -- the album maker "
+                   "制作相册屏保",
+                   makerDialog);
 KALIMO_TOOL_DIALOG("text", "text [FILE] [--select N]  -- the scene text editor 添加文字", textDialog);
 KALIMO_TOOL_DIALOG("albumtools", "albumtools  -- the 相册制作 page with a button per album tool", pageDialog);
 

@@ -1,16 +1,19 @@
 // The album tools' windows driven through their widgets, offscreen, at the design's coordinates.
+#include "ui/AlbumMakerDialog.h"
 #include "ui/AlbumToolsPage.h"
 #include "ui/CropConfiguratorDialog.h"
 #include "ui/SceneTextDialog.h"
 
 #include "core/ConfigStore.h"
 
+#include "formats/AlbumFixture.h"
 #include "formats/PhotoCropTable.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -113,6 +116,45 @@ TEST(AlbumToolDialogs, SceneTextAddsEditsAndSavesThroughItsButtons) {
     const fs::path file = temp / "caption.ini";
     EXPECT_EQ(ConfigStore(file).readString("CONTENTS", "CONTENTS_1", ""), "华文行楷,37,400,0,0,0,3,10,255,春天*来了##第二行");
     EXPECT_EQ(ConfigStore(file).readString("CONTENTS", "CONTENTS_20", ""), "华文行楷,37,400,0,0,0,3,10,255,新增文字内容,,,,,,,");
+}
+
+TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
+    app();
+    test::TempDir temp;
+    const auto tmpl = test::makeTemplate();
+    test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
+    fs::create_directories(temp / "photos");
+    test::writeBytes(temp / "photos" / "T__a.jpg", test::greyJpeg(1024, 768));
+    ASSERT_TRUE(rebuildCropTable(temp / "photos").ok);
+    RecordingProcess process;
+    FakeClock clock;
+    Messages messages;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, clock);
+    dialog.show();
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(0), "请选择相册模板文件！");
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("template")->hasFocus() || !dialog.isActiveWindow());
+
+    dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("name")->text(), "Love");
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(1), "相册制作成功, 请在屏保主界面选择文件预览!");
+    EXPECT_TRUE(fs::exists(temp / "albums" / "Love.sc_"));
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("template")->text().isEmpty());
+
+    // Again with the same name: the question, answered No, keeps the album.
+    QStringList questions;
+    dialog.askOverwrite = [&](const QString& question) {
+        questions << question;
+        return false;
+    };
+    dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+    dialog.findChild<QLineEdit*>("name")->setText("Love");
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(questions, QStringList{"相册文件已经存在，是否覆盖文件?"});
+    EXPECT_EQ(messages.texts.size(), 2);
 }
 
 TEST(AlbumToolDialogs, PageAsksForEachTool) {
