@@ -1,4 +1,4 @@
-// kalimo-tool dialog maker|crop|text|albumtools: the album tools' windows alone.
+// kalimo-tool dialog maker|crop|netmaker|text|albumtools: the album tools' windows alone.
 #include "ToolDialog.h"
 
 #include "ToolApplication.h"
@@ -9,6 +9,7 @@
 #include "ui/AlbumMakerDialog.h"
 #include "ui/AlbumToolsPage.h"
 #include "ui/CropConfiguratorDialog.h"
+#include "ui/NetworkAlbumDialog.h"
 #include "ui/SceneTextDialog.h"
 
 #include <QApplication>
@@ -61,6 +62,21 @@ int makerDialog(const std::vector<std::string>& args) {
     return 0;
 }
 
+// dialog netmaker [--template T] [--photos DIR] [--music F] [--name NAME]
+int netmakerDialog(const std::vector<std::string>& args) {
+    AppContext& ctx = prepareProgramContext();
+    ui::NetworkAlbumDialog dialog(ctx.programDir);
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        const char* names[][2] = {{"--template", "template"}, {"--photos", "photoDir"}, {"--music", "music"}, {"--name", "name"}};
+        for (auto& n : names)
+            if (args[i] == n[0])
+                if (auto* edit = dialog.findChild<QLineEdit*>(n[1])) edit->setText(QString::fromStdString(args[i + 1]));
+    }
+    dialog.show();
+    dialog.exec();
+    return 0;
+}
+
 // dialog text [FILE] [--select N]
 int textDialog(const std::vector<std::string>& args) {
     QString file;
@@ -93,6 +109,9 @@ KALIMO_TOOL_DIALOG("maker",
                    "maker [--template T] [--photos DIR] [--music F] [--captions F] [--name NAME]  -- the album maker "
                    "制作相册屏保",
                    makerDialog);
+KALIMO_TOOL_DIALOG("netmaker", "netmaker [--template T] [--photos DIR] [--music F] [--name NAME]  -- the network "
+                   "album maker 制作网络相册",
+                   netmakerDialog);
 KALIMO_TOOL_DIALOG("text", "text [FILE] [--select N]  -- the scene text editor 添加文字", textDialog);
 KALIMO_TOOL_DIALOG("albumtools", "albumtools  -- the 相册制作 page with a button per album tool", pageDialog);
 

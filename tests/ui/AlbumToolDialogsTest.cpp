@@ -1,6 +1,7 @@
 // The album tools' windows driven through their widgets, offscreen, at the design's coordinates.
 #include "ui/AlbumMakerDialog.h"
 #include "ui/AlbumToolsPage.h"
+#include "ui/NetworkAlbumDialog.h"
 #include "ui/CropConfiguratorDialog.h"
 #include "ui/SceneTextDialog.h"
 
@@ -155,6 +156,25 @@ TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
     dialog.findChild<QPushButton*>("make")->click();
     EXPECT_EQ(questions, QStringList{"相册文件已经存在，是否覆盖文件?"});
     EXPECT_EQ(messages.texts.size(), 2);
+}
+
+TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
+    app();
+    test::TempDir temp;
+    fs::create_directories(temp / "photos");
+    Messages messages;
+    NetworkAlbumDialog dialog(temp.path());
+    QStringList questions;
+    dialog.ask = [&](const QString& question) {
+        questions << question;
+        return false;
+    };
+    dialog.show();
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()));
+    EXPECT_EQ(questions, QStringList{"找不到图片尺寸文件, 是否要配置尺寸?"});
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(0), "请输入保存的文件名称!");
+    EXPECT_FALSE(fs::exists(temp / "NP" / ".nsc_"));
 }
 
 TEST(AlbumToolDialogs, PageAsksForEachTool) {
