@@ -156,12 +156,18 @@ std::optional<std::string> IniDocument::get(std::string_view section, std::strin
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     if (badSectionName(section) || badKeyName(key)) return false;
-    Line entry{Kind::Entry, std::string(trim(key)), oneLine(value)};
+    Line entry;
+    entry.kind = Kind::Entry;
+    entry.text = std::string(trim(key));
+    entry.value = oneLine(value);
     std::size_t s = findSection(section);
     if (s == npos) {
         if (!lines_.empty() && !trim(lines_.back().text).empty() && lines_.back().kind == Kind::Other)
             lines_.push_back({});
-        lines_.push_back({Kind::Section, std::string(trim(section)), {}});
+        Line header;
+        header.kind = Kind::Section;
+        header.text = std::string(trim(section));
+        lines_.push_back(std::move(header));
         lines_.push_back(std::move(entry));
         return true;
     }

@@ -189,6 +189,7 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         result.buildMs.reserve(expected);
     }
     for (int frame = 1; frame <= options.lastFrame; ++frame) {
+        const int screenBefore = engine.state().currentScreen;
         if (options.timeFrames) {
             const double t0 = threadCpuMs();
             engine.drawFrame();
@@ -199,6 +200,10 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         } else {
             engine.drawFrame();
             engine.buildStep();
+        }
+        if (options.untilShowEnds && screenBefore != 0 && engine.state().currentScreen == 0) {
+            result.showEnded = true;
+            break;
         }
         ++result.framesDrawn;
         if (frame < options.firstFrame || (frame - options.firstFrame) % step != 0) continue;

@@ -37,6 +37,9 @@ struct RenderOptions {
     std::optional<std::uint32_t> seed;
     // Record the CPU time of every drawFrame and buildStep (benchmarks).
     bool timeFrames = false;
+    // Stop when the show starts again after its last (or closing) screen, before lastFrame: the
+    // frame that would begin the second round is not drawn into the output.
+    bool untilShowEnds = false;
 };
 
 struct RenderResult {
@@ -44,6 +47,7 @@ struct RenderResult {
     std::string error;                  // when !ok
     int framesDrawn = 0;
     int framesWritten = 0;
+    bool showEnded = false;             // with untilShowEnds: the show came round to its start
     // With timeFrames: this thread's CPU milliseconds of each frame's drawFrame and buildStep.
     std::vector<double> drawMs, buildMs;
 };

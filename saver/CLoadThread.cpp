@@ -77,7 +77,10 @@ void CLoadThread::sleepMs(int ms) const {
 
 bool CLoadThread::turn() {
     AppContext& ctx = *setup_.context;
-    sleepMs(1);
+    // Between shows a 1 ms poll would keep the program waking a thousand times a second all day;
+    // the launch only waits that much longer for its first step.
+    const bool between = setup_.holder->settings.stage.load() == kStageIdle && !ctx.saverRunning.load();
+    sleepMs(between ? kIdlePollMs : 1);
     if (ctx.quitFlag.load()) return false;
     const std::uint8_t stage = setup_.holder->settings.stage.load();
     if (stage == kStageIdle && !ctx.saverRunning.load() && setup_.idleCheck) setup_.idleCheck();

@@ -16,6 +16,9 @@
 
 namespace kalimo {
 
+// Poll of the render thread while no show is on (during a show it polls every millisecond).
+inline constexpr int kIdlePollMs = 25;
+
 struct LoadThreadSetup {
     AppContext* context = nullptr;   // quitFlag, saverRunning, playbackStart, clipDuration, paths
     PlayerHolder* holder = nullptr;

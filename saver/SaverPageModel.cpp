@@ -608,12 +608,12 @@ PageMessage SaverPageModel::playPause() {
     if (!music_.mp3Available) return {kNoMp3Text, true};
     dirty_ = true;
     if (rows_.empty()) {
-        music_.command = MusicCommand::Stop;
+        music_.request(MusicCommand::Stop);
         playButton_ = ">";
         return {};
     }
-    if (music_.command == MusicCommand::Playing) {
-        music_.command = MusicCommand::Pause;
+    if (music_.state == MusicCommand::Playing) {
+        music_.request(MusicCommand::Pause);
         playButton_ = ">";
         return {};
     }
@@ -621,42 +621,42 @@ PageMessage SaverPageModel::playPause() {
     if (values_.musicRandom) row = int(randomNumber() % rows_.size());
     if (rowPlayable(row)) {
         music_.setCurrentSong(rows_[std::size_t(row)].path);
-        music_.command = MusicCommand::Start;
+        music_.request(MusicCommand::Start);
         playButton_ = "||";
     } else {
-        music_.command = MusicCommand::Next;
+        music_.request(MusicCommand::Next);
     }
     return {};
 }
 
 void SaverPageModel::stop() {
-    if (music_.command != MusicCommand::Idle) music_.command = MusicCommand::Stop;
+    if (music_.state != MusicCommand::Idle) music_.request(MusicCommand::Stop);
     playButton_ = ">";
     dirty_ = true;
 }
 
 void SaverPageModel::previous() {
-    if (music_.mp3Available) music_.command = MusicCommand::Previous;
+    if (music_.mp3Available) music_.request(MusicCommand::Previous);
 }
 
 void SaverPageModel::next() {
-    if (music_.mp3Available) music_.command = MusicCommand::Next;
+    if (music_.mp3Available) music_.request(MusicCommand::Next);
 }
 
 void SaverPageModel::activateRow(int row) {
     if (!music_.mp3Available || row < 0 || row >= int(rows_.size())) return;
     if (rowPlayable(row)) {
         music_.setCurrentSong(rows_[std::size_t(row)].path);
-        music_.command = MusicCommand::Start;
+        music_.request(MusicCommand::Start);
         playButton_ = "||";
     } else {
-        music_.command = MusicCommand::Next;
+        music_.request(MusicCommand::Next);
     }
     dirty_ = true;
 }
 
 void SaverPageModel::seekClick(int x, int left, int right) {
-    if (music_.command != MusicCommand::Playing) return;
+    if (music_.state != MusicCommand::Playing) return;
     const int span = right - left - 6;
     if (span <= 0 || x < left + 3 || x > right - 3) return;
     const std::int64_t length = music_.lengthMs;
@@ -684,7 +684,7 @@ bool SaverPageModel::tick() {
     if (music_.volume != volume) music_.volume = volume;
     music_.randomOrder = values_.musicRandom;
 
-    const MusicCommand command = music_.command;
+    const MusicCommand command = music_.state;
     auto setInt = [&](int& field, int value) {
         if (field != value) {
             field = value;

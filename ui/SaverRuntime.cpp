@@ -119,7 +119,7 @@ void SaverRuntime::tick() {
     last_.inhibited = in.inhibited;
 
     const IdleActions acts = watch_.tick(in);
-    if (acts.stopMusic && options_.music) options_.music->command = MusicCommand::Stop;
+    if (acts.stopMusic && options_.music) options_.music->request(MusicCommand::Stop);
     if (acts.clearChannelExit) ConfigStore(ctx.configFile).deleteKey(kConfigSection, "AppFlatExitStatus");
     if (acts.suppressPlatformSaver) session.suppressPlatformSaver();
     if (acts.resetPlatformSaver) session.resetPlatformSaver();
@@ -273,9 +273,9 @@ void SaverRuntime::startShowMusic() {
     MusicControl* music = options_.music.get();
     if (!music) return;
     const bool on = Settings(options_.context->configFile).backgroundMusic();
-    switch (musicForShow(on, music->command.load() == MusicCommand::Playing)) {
-        case ShowMusic::Stop: music->command = MusicCommand::Stop; break;
-        case ShowMusic::Start: music->command = MusicCommand::Start; break;
+    switch (musicForShow(on, music->state.load() == MusicCommand::Playing)) {
+        case ShowMusic::Stop: music->request(MusicCommand::Stop); break;
+        case ShowMusic::Start: music->request(MusicCommand::Start); break;
         case ShowMusic::Nothing: break;
     }
 }

@@ -10,7 +10,7 @@
 #include "platform/web/FlashView.h"
 #include "saver/Mp3Probe.h"
 #include "saver/MusicRuntime.h"
-#include "saver/SaverShow.h"
+#include "saver/ShowSession.h"
 #include "shell/Autostart.h"
 #include "shell/ControlProtocol.h"
 #include "ui/MainTray.h"

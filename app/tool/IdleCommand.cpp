@@ -137,7 +137,7 @@ int watchCommand(const std::vector<std::string>& args) {
                  session.wayland() ? "Wayland session" : (session.x11().connected() ? "X11" : "no X server"));
     const int status = qt.exec();
     ctx.quitFlag = 1;
-    music.control->command = MusicCommand::Stop;
+    music.control->request(MusicCommand::Stop);
     deleteTemporaryFiles(ctx);
     return status;
 }

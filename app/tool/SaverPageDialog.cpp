@@ -56,7 +56,7 @@ int saverPageDialog(const std::vector<std::string>&) {
     // keys open windows of the main program; here they do nothing.
     services.testAction = [&ctx](TestAction action) {
         if (action != TestAction::RestartMusic) return;
-        if (startMusicWorker(ctx)) musicRuntime().control->command = MusicCommand::Next;
+        if (startMusicWorker(ctx)) musicRuntime().control->request(MusicCommand::Next);
     };
     SaverPage* pagePtr = nullptr;
     services.startShow = [&ctx, &music, flashPlayer, &pagePtr](const PreviewResult& preview) {
@@ -81,7 +81,7 @@ int saverPageDialog(const std::vector<std::string>&) {
     page.resize(1000, 560);
     page.show();
     const int status = QApplication::exec();
-    music.control->command = MusicCommand::Stop;
+    music.control->request(MusicCommand::Stop);
     ctx.quitFlag = 1;
     return status;
 }

@@ -8,6 +8,8 @@
 #include "launcher/SystemTable.h"
 #include "platform/SystemProcess.h"
 #include "platform/desktop/LinuxDesktopHook.h"
+#include "ui/ImageConverterDialog.h"
+#include "ui/PhotoCaptionDialog.h"
 #include "ui/ShortcutDialogs.h"
 #include "ui/ThemeDialogs.h"
 
@@ -94,6 +96,14 @@ int showSystemPage(const std::vector<std::string>&) {
     SystemPage::Tools tools;
     tools.themeManager = [] {
         ThemeManagerDialog dialog(paths(), hook());
+        dialog.exec();
+    };
+    tools.imageConverter = [] {
+        ImageConverterDialog dialog;
+        dialog.exec();
+    };
+    tools.photoCaptions = [] {
+        PhotoCaptionDialog dialog;
         dialog.exec();
     };
     tools.dataFolder = app().dataDir;

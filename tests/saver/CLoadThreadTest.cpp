@@ -201,11 +201,16 @@ TEST(CLoadThreadTest, AlbumThatFailedItsChecksFailsToLoad) {
 
 TEST(CLoadThreadTest, IdleWatchRunsOnlyWithoutAShowAndQuitEndsTheLoop) {
     LoaderRig rig;
+    // Between shows the thread polls coarsely; once a show is on, every millisecond.
+    std::int64_t before = rig.clock;
     EXPECT_TRUE(rig.loader->turn());
     EXPECT_EQ(rig.idleChecks, 1);
+    EXPECT_EQ(rig.clock - before, kIdlePollMs);
     rig.ctx.saverRunning = true;
+    before = rig.clock;
     EXPECT_TRUE(rig.loader->turn());
     EXPECT_EQ(rig.idleChecks, 1);
+    EXPECT_EQ(rig.clock - before, 1);
     rig.ctx.quitFlag = 1;
     EXPECT_FALSE(rig.loader->turn());
 }

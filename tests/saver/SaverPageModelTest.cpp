@@ -391,9 +391,9 @@ TEST_F(PageFixture, PlayerButtons) {
         SaverPageModel page(setup());
         page.open();
         page.setSelection(c.selection);
-        music->command = c.before;
+        music->state = c.before;
         EXPECT_TRUE(page.playPause().text.empty()) << c.what;
-        EXPECT_EQ(music->command, c.after) << c.what;
+        EXPECT_EQ(music->pendingRequest(), c.after) << c.what;
         EXPECT_EQ(music->currentSong(), c.current) << c.what;
         EXPECT_EQ(page.playButtonText(), c.button) << c.what;
     }
@@ -405,22 +405,23 @@ TEST_F(PageFixture, StopSeekAndTheMp3Refusal) {
     SaverPageModel page(setup());
     page.open();
     page.stop();
-    EXPECT_EQ(music->command, MusicCommand::Idle);  // nothing to stop
-    music->command = MusicCommand::Playing;
+    EXPECT_EQ(music->pendingRequest(), MusicCommand::Idle);  // nothing to stop
+    music->state = MusicCommand::Playing;
     music->lengthMs = 60000;
     page.seekClick(56, 0, 106);  // 56 / 100 of the song
     EXPECT_EQ(music->seekMs, 33600);
     page.seekClick(105, 0, 106);  // in the 3-pixel margin
     EXPECT_EQ(music->seekMs, 33600);
     page.stop();
-    EXPECT_EQ(music->command, MusicCommand::Stop);
+    EXPECT_EQ(music->pendingRequest(), MusicCommand::Stop);
 
-    music->command = MusicCommand::Idle;
+    music->state = MusicCommand::Idle;
+    music->takeRequest();
     music->mp3Available = false;
     EXPECT_EQ(page.playPause().text, kNoMp3Text);
     page.next();
     page.activateRow(0);
-    EXPECT_EQ(music->command, MusicCommand::Idle);
+    EXPECT_EQ(music->pendingRequest(), MusicCommand::Idle);
 }
 
 // --- Timer ---
@@ -439,7 +440,7 @@ TEST_F(PageFixture, TimerShowsTheSongAndFollowsIt) {
     EXPECT_EQ(page.positionLabel(), "0:00");
     EXPECT_EQ(watchdogs, 0);
 
-    music->command = MusicCommand::Playing;
+    music->state = MusicCommand::Playing;
     music->setCurrentSong(b);
     music->setTitleAndArtist("Song", "Singer");
     music->lengthMs = 125000;

@@ -207,7 +207,7 @@ TEST_F(SaverPageTest, PlayStartsTheFirstPlayableSong) {
     EXPECT_EQ(control("play")["text"].toString(), "||");
     EXPECT_TRUE(page->describe()["songs"].toArray()[1].toObject()["selected"].toBool());
     click("stop");
-    EXPECT_TRUE(spinUntil([&] { return music->command == MusicCommand::Idle; }));
+    EXPECT_TRUE(spinUntil([&] { return music->state == MusicCommand::Idle; }));
     *quit = 1;
 }
 

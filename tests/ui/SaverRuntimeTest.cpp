@@ -58,7 +58,7 @@ TEST(SaverRuntimeTest, TickTakesTheChannelExitAndSwitchesThePlatformSaverOff) {
     RuntimeFixture f("W_TIME=10\r\nAppFlatExitStatus=9\r\nEXIT_MUSIC_CLOSE=1\r\n");
     f.runtime->tick();
     EXPECT_FALSE(f.settings().appFlatExited());
-    EXPECT_EQ(f.music->command.load(), MusicCommand::Stop);
+    EXPECT_EQ(f.music->pendingRequest(), MusicCommand::Stop);
     f.clock.advance(27000);
     f.runtime->tick();
     EXPECT_EQ(f.session.suppressions, 0);
@@ -76,7 +76,7 @@ TEST(SaverRuntimeTest, ChannelLaunchesOnceWhateverTheList) {
     ASSERT_EQ(f.process.calls.size(), 1u);
     EXPECT_EQ(f.process.calls[0].kind, "self");
     EXPECT_EQ(f.process.calls[0].args, std::vector<std::string>{" ,-AppFlat"});
-    EXPECT_EQ(f.music->command.load(), MusicCommand::Stop) << "MUSIC=0 stops the music for a channel show";
+    EXPECT_EQ(f.music->pendingRequest(), MusicCommand::Stop) << "MUSIC=0 stops the music for a channel show";
     // The idle clock restarted with the launch.
     EXPECT_NE(f.runtime->stateText().find("idleSince: 0 ms ago"), std::string::npos) << f.runtime->stateText();
 }
