@@ -5,6 +5,11 @@
 #include "formats/AlbumContainer.h"
 #include "formats/AlbumExtractor.h"
 #include "formats/AlbumWriter.h"
+#include "ToolApplication.h"
+#include "core/Clock.h"
+#include "platform/ExecutablePath.h"
+#include "platform/SystemProcess.h"
+#include "tools/AlbumMaker.h"
 
 #include <cstdio>
 #include <string>
@@ -34,7 +39,11 @@ constexpr const char* kUsage =
     "bg_N, anim_N, frame_N, photo_N.jpg and music.mp3/.wav into DIR\n"
     "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --out FILE  "
     "-- make an album (.sc_) or network album (.nsc_, by FILE's extension) from a template and "
-    "a photo folder with its Photo.ini";
+    "a photo folder with its Photo.ini\n"
+    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --name NAME [--network] "
+    "[--overwrite] [--check-music]  -- make it as the album maker does, into Data/屏保相册/NAME.sc_ (or "
+    "NP/NAME.nsc_); an existing album is kept unless --overwrite; --check-music has the song tried first\n"
+    "  kalimo-tool album propose-name TEMPLATE  -- the album name the album maker proposes for TEMPLATE";
 
 std::optional<AlbumContainer> open(const std::string& file, std::string& error) {
     return AlbumContainer::load(file, containerTypeFor(file), &error);
@@ -69,9 +78,55 @@ int extract(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The dialog's steps: name checks, the overwrite question (answered by --overwrite), the song check.
+int makeNamed(ToolArgs& a, const std::string& name) {
+    AlbumMakerInput input;
+    input.templateFile = a.text("--template").value_or("");
+    input.photoDir = a.text("--photos").value_or("");
+    input.musicFile = a.text("--music").value_or("");
+    input.captionFile = a.text("--captions").value_or("");
+    input.name = name;
+    if (a.has("--out")) a.reject("--out and --name exclude each other");
+    if (a.has("--network") && a.has("--check-music")) a.reject("--check-music is for albums, not network albums");
+    if (!a) return a.fail();
+    AppContext& ctx = prepareProgramContext();
+    const bool overwrite = a.has("--overwrite");
+    bool refused = false;
+    auto ask = [&](const std::string& question) {
+        refused = !overwrite;
+        if (refused) std::fprintf(stderr, "kalimo-tool: %s (use --overwrite)\n", question.c_str());
+        return overwrite;
+    };
+    AlbumMakerOutcome out;
+    if (a.has("--network")) {
+        out = makeNetworkAlbumSteps(input, ctx.programDir, ask);
+    } else {
+        // The check role lives in the program beside this tool.
+        platform::SystemProcess process(platform::executablePath().parent_path() / "kalimo");
+        AlbumSongCheck check(ctx.programDir, process, steadyClock());
+        const bool checkSong = a.has("--check-music") && !input.musicFile.empty();
+        if (checkSong) check.start(input.musicFile);
+        out = makeAlbumSteps(input, ctx.albumDir, checkSong ? &check : nullptr, ask);
+    }
+    if (out.cancelled) return 1;
+    if (!out.ok) {
+        std::string line = oneLine(out.message);
+        if (!out.make.detail.empty()) line += " (" + out.make.detail + ")";
+        std::fprintf(stderr, "kalimo-tool: %s\n", line.c_str());
+        return 1;
+    }
+    std::printf("%s\n%s: %zu photos, %zu entries\n", oneLine(out.message).c_str(), out.albumFile.string().c_str(),
+                out.make.photoCount, out.make.entryCount);
+    return refused ? 1 : 0;
+}
+
 int make(const std::vector<std::string>& args) {
-    ToolArgs a(args, kUsage, {{}, {"--template", "--photos", "--music", "--captions", "--out"}});
+    ToolArgs a(args, kUsage,
+               {{"--network", "--overwrite", "--check-music"},
+                {"--template", "--photos", "--music", "--captions", "--out", "--name"}});
     a.wordCount(1, 1);
+    if (auto name = a.text("--name")) return makeNamed(a, *name);
+    if (a.has("--network") || a.has("--overwrite") || a.has("--check-music")) a.reject("these options go with --name");
     AlbumMakeRequest request;
     request.templateFile = a.text("--template").value_or("");
     request.photoDir = a.text("--photos").value_or("");
@@ -99,6 +154,11 @@ int albumCommand(const std::vector<std::string>& args) {
     if (sub == "info") return info(args);
     if (sub == "extract") return extract(args);
     if (sub == "make") return make(args);
+    if (sub == "propose-name") {
+        if (args.size() != 2) return usageError("album propose-name takes one TEMPLATE", kUsage);
+        std::printf("%s\n", proposeAlbumName(prepareProgramContext().albumDir, args[1]).c_str());
+        return 0;
+    }
     return usageError(sub.empty() ? "album: a subcommand is missing" : "album: unknown subcommand '" + sub + "'",
                       kUsage);
 }

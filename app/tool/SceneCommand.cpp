@@ -9,9 +9,13 @@
 #include <memory>
 
 namespace kalimo::tool {
+
+int sceneTextCommand(const std::vector<std::string>& args);
 namespace {
 
-constexpr const char* kUsage = "scene dump FILE  -- summary of a scene script (screens, slides, cartoons)";
+constexpr const char* kUsage =
+    "scene dump FILE  -- summary of a scene script (screens, slides, cartoons)\n"
+    "  kalimo-tool scene text list|add|set|delete|move FILE ...  -- caption lines (scene text --help)";
 
 void printCartoons(const char* indent, const std::array<CartoonRecord, kMaxCartoons>& cartoons) {
     for (int i = 0; i < kMaxCartoons; ++i) {
@@ -23,6 +27,7 @@ void printCartoons(const char* indent, const std::array<CartoonRecord, kMaxCarto
 }
 
 int sceneCommand(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "text") return sceneTextCommand(args);
     if (args.size() != 2 || args[0] != "dump") return usageError("scene: dump FILE expected", kUsage);
     FileReadStatus status;
     auto bytes = readWholeFile(args[1], kMaxSceneScriptBytes, &status);

@@ -1,0 +1,194 @@
+// The album tools' windows driven through their widgets, offscreen, at the design's coordinates.
+#include "ui/AlbumMakerDialog.h"
+#include "ui/AlbumToolsPage.h"
+#include "ui/NetworkAlbumDialog.h"
+#include "ui/CropConfiguratorDialog.h"
+#include "ui/SceneTextDialog.h"
+
+#include "core/ConfigStore.h"
+
+#include "formats/AlbumFixture.h"
+#include "formats/PhotoCropTable.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace kalimo::ui {
+namespace {
+namespace fs = std::filesystem;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
+    return *a;
+}
+
+// Closes every message box as it appears and keeps its text.
+struct Messages {
+    QStringList texts;
+    QTimer timer;
+    Messages() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    texts << box->text();
+                    box->accept();
+                }
+        });
+        timer.start(10);
+    }
+};
+
+void click(QWidget* w, int x, int y) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+TEST(AlbumToolDialogs, CropClicksAtThePreviewWriteTheTableAtOnce) {
+    app();
+    test::TempDir temp;
+    test::writeBytes(temp / "T__a.jpg", test::greyJpeg(1024, 768));
+    test::writeBytes(temp / "T__b.jpg", test::greyJpeg(576, 768));
+    test::writeText(temp / "T__c.jpg", "broken");
+    CropConfiguratorDialog dialog;
+    ASSERT_TRUE(dialog.openDirectory(QString::fromStdString(temp.path().string())));
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>("photos");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("size600")->isVisible());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("rebuild")->isVisible());
+
+    click(&dialog, 745, 410);  // landscape, size 200, bottom-right corner
+    EXPECT_EQ(PhotoCropTable::load(temp / "Photo.ini").entries[0].srcText, "823,567,200,200");
+
+    list->setCurrentItem(list->topLevelItem(1));
+    dialog.findChild<QPushButton*>("size500")->click();
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("size500")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("size200")->isChecked());
+    click(&dialog, 506, 344);
+    EXPECT_EQ(PhotoCropTable::load(temp / "Photo.ini").entries[1].srcText, "3,267,500,500");
+    click(&dialog, 10, 10);  // outside: nothing changes
+    EXPECT_EQ(PhotoCropTable::load(temp / "Photo.ini").entries[1].srcText, "3,267,500,500");
+}
+
+TEST(AlbumToolDialogs, CropFolderWithoutPhotosSaysWhereToConvert) {
+    app();
+    test::TempDir temp;
+    Messages messages;
+    CropConfiguratorDialog dialog;
+    EXPECT_FALSE(dialog.openDirectory(QString::fromStdString(temp.path().string())));
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("目录内没有匹配的相片图片!"));
+}
+
+TEST(AlbumToolDialogs, SceneTextAddsEditsAndSavesThroughItsButtons) {
+    app();
+    test::TempDir temp;
+    Messages messages;
+    SceneTextDialog dialog;
+    dialog.chooseSaveName = [&] { return QString::fromStdString((temp / "caption").string()); };
+    dialog.show();
+    auto* lines = dialog.findChild<QTreeWidget*>("lines");
+    ASSERT_EQ(lines->topLevelItemCount(), 1);  // opens with one new line
+    dialog.findChild<QPlainTextEdit*>("content")->setPlainText("春天,来了\n第二行");
+    dialog.findChild<QPushButton*>("effect3")->click();
+    for (int i = 0; i < 19; ++i) dialog.findChild<QPushButton*>("add")->click();
+    EXPECT_EQ(lines->topLevelItemCount(), 20);
+    dialog.findChild<QPushButton*>("add")->click();
+    EXPECT_TRUE(messages.texts.contains("最多20条文字内容!"));
+    EXPECT_EQ(lines->topLevelItemCount(), 20);
+    dialog.findChild<QPushButton*>("save")->click();
+    EXPECT_TRUE(messages.texts.contains("保存成功!"));
+    const fs::path file = temp / "caption.ini";
+    EXPECT_EQ(ConfigStore(file).readString("CONTENTS", "CONTENTS_1", ""), "华文行楷,37,400,0,0,0,3,10,255,春天*来了##第二行");
+    EXPECT_EQ(ConfigStore(file).readString("CONTENTS", "CONTENTS_20", ""), "华文行楷,37,400,0,0,0,3,10,255,新增文字内容,,,,,,,");
+}
+
+TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
+    app();
+    test::TempDir temp;
+    const auto tmpl = test::makeTemplate();
+    test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
+    fs::create_directories(temp / "photos");
+    test::writeBytes(temp / "photos" / "T__a.jpg", test::greyJpeg(1024, 768));
+    ASSERT_TRUE(rebuildCropTable(temp / "photos").ok);
+    RecordingProcess process;
+    FakeClock clock;
+    Messages messages;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, clock);
+    dialog.show();
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(0), "请选择相册模板文件！");
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("template")->hasFocus() || !dialog.isActiveWindow());
+
+    dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("name")->text(), "Love");
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(1), "相册制作成功, 请在屏保主界面选择文件预览!");
+    EXPECT_TRUE(fs::exists(temp / "albums" / "Love.sc_"));
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("template")->text().isEmpty());
+
+    // Again with the same name: the question, answered No, keeps the album.
+    QStringList questions;
+    dialog.askOverwrite = [&](const QString& question) {
+        questions << question;
+        return false;
+    };
+    dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+    dialog.findChild<QLineEdit*>("name")->setText("Love");
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(questions, QStringList{"相册文件已经存在，是否覆盖文件?"});
+    EXPECT_EQ(messages.texts.size(), 2);
+}
+
+TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
+    app();
+    test::TempDir temp;
+    fs::create_directories(temp / "photos");
+    Messages messages;
+    NetworkAlbumDialog dialog(temp.path());
+    QStringList questions;
+    dialog.ask = [&](const QString& question) {
+        questions << question;
+        return false;
+    };
+    dialog.show();
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()));
+    EXPECT_EQ(questions, QStringList{"找不到图片尺寸文件, 是否要配置尺寸?"});
+    dialog.findChild<QPushButton*>("make")->click();
+    EXPECT_EQ(messages.texts.value(0), "请输入保存的文件名称!");
+    EXPECT_FALSE(fs::exists(temp / "NP" / ".nsc_"));
+}
+
+TEST(AlbumToolDialogs, PageAsksForEachTool) {
+    app();
+    AlbumToolsPage page;
+    int crop = 0, video = 0;
+    QObject::connect(&page, &AlbumToolsPage::cropRequested, [&] { ++crop; });
+    QObject::connect(&page, &AlbumToolsPage::exportVideoRequested, [&] { ++video; });
+    page.findChild<QPushButton*>("cropTable")->click();
+    page.findChild<QPushButton*>("exportVideo")->click();
+    EXPECT_EQ(crop, 1);
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(page.exportButton()->text(), "导出视频");
+}
+
+}  // namespace
+}  // namespace kalimo::ui

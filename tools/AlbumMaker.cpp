@@ -1,0 +1,167 @@
+#include "tools/AlbumMaker.h"
+
+#include "core/ConfigStore.h"
+#include "core/FileIO.h"
+#include "formats/PhotoCropTable.h"
+#include "saver/SongCheck.h"
+
+#include <climits>
+#include <system_error>
+
+namespace kalimo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSongCheckNumber = 1;          // "TmpCheck1.tmp": album songs
+constexpr int kSongCheckWaitMs = 3499;
+constexpr int kSongCheckPollMs = 10;
+// The check process ends itself 3 s after it starts; one still there long after is ended.
+constexpr int kSongCheckGraceMs = 8000;
+
+AlbumMakerOutcome failed(std::string message, MakerField focus = MakerField::None) {
+    AlbumMakerOutcome out;
+    out.message = std::move(message);
+    out.focus = focus;
+    return out;
+}
+
+bool pathTaken(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
+std::string proposeAlbumName(const fs::path& albumDir, const fs::path& templateFile) {
+    std::string name = templateFile.filename().string();
+    // The design drops the last four characters: ".ef_" and ".sc_" alike.
+    name = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+    if (name.empty() || !pathTaken(albumDir / (name + kAlbumExtension))) return name;
+    for (int n = 1; n < INT_MAX; ++n) {
+        std::string candidate = name + "_" + std::to_string(n);
+        if (!pathTaken(albumDir / (candidate + kAlbumExtension))) return candidate;
+    }
+    return name;
+}
+
+std::string checkAlbumName(std::string_view name, std::string_view extension) {
+    if (name.empty()) return kMsgAlbumNameMissing;
+    if (name == "." || name == "..") return kMsgAlbumNameBad;
+    for (char c : name)
+        if (c == '/' || c == '\0') return kMsgAlbumNameBad;
+    // The longest file name the file systems take, in bytes, with the extension.
+    if (name.size() + extension.size() > 255) return kMsgAlbumNameLong;
+    return {};
+}
+
+AlbumSongCheck::AlbumSongCheck(fs::path programDir, Process& process, Clock& clock)
+    : programDir_(std::move(programDir)), process_(process), clock_(clock) {}
+
+fs::path AlbumSongCheck::checkFile() const { return checkFileFor(programDir_, kSongCheckNumber); }
+
+void AlbumSongCheck::start(const fs::path& song) {
+    const fs::path file = checkFile();
+    removeQuietly(file);
+    ConfigStore(file).writeString(kCheckSection, kCheckKey, "0");
+    state_ = Checking;
+    startedMs_ = clock_.nowMs();
+    // A process that cannot start leaves the state at "checking": the make goes on after the wait,
+    // as with a check that never answers.
+    if (auto pid = process_.startSelf(musicCheckArgument(song.string(), kSongCheckNumber)))
+        process_.endAfter(*pid, kSongCheckGraceMs);
+}
+
+bool AlbumSongCheck::poll() {
+    if (state_ != Checking) return false;
+    const fs::path file = checkFile();
+    const int flag = ConfigStore(file).readInt(kCheckSection, kCheckKey, 0);
+    if (flag == 0) return false;
+    removeQuietly(file);
+    state_ = flag == 2 ? Good : Bad;
+    return true;
+}
+
+void AlbumSongCheck::waitForAnswer() {
+    while (state_ == Checking) {
+        if (poll()) break;
+        if (clock_.nowMs() - startedMs_ > kSongCheckWaitMs) break;
+        clock_.sleepMs(kSongCheckPollMs);
+    }
+}
+
+AlbumMakerOutcome makeAlbumSteps(const AlbumMakerInput& input, const fs::path& albumDir, AlbumSongCheck* songCheck,
+                                 const OverwriteQuestion& askOverwrite) {
+    std::error_code ec;
+    fs::create_directories(albumDir, ec);
+    if (input.templateFile.empty() || !fs::is_regular_file(input.templateFile, ec))
+        return failed("请选择相册模板文件！", MakerField::Template);
+    if (input.photoDir.empty()) return failed("请选择相片目录！", MakerField::PhotoDir);
+    if (!fs::is_directory(input.photoDir, ec))
+        return failed(input.photoDir.string() + "\r\n目录里没有可用的图片！\r\n\r\n(只支持尺寸1024*768、576*768以上图片！)  ",
+                      MakerField::PhotoDir);
+    if (PhotoCropTable::load(input.photoDir / kCropTableFile).count <= 0)
+        return failed("相片目录可用图片总数为0, 操作失败!");
+    if (std::string bad = checkAlbumName(input.name); !bad.empty()) return failed(bad, MakerField::Name);
+    const fs::path albumFile = albumDir / (input.name + kAlbumExtension);
+    if (pathTaken(albumFile) && !(askOverwrite && askOverwrite(kMsgAlbumExists))) {
+        AlbumMakerOutcome out;
+        out.cancelled = true;
+        return out;
+    }
+    const bool withMusic = !input.musicFile.empty();
+    if (withMusic && !fs::is_regular_file(input.musicFile, ec)) return failed("请选择MP3文件！", MakerField::Music);
+    if (withMusic && songCheck) {
+        songCheck->waitForAnswer();
+        // A song already known to be bad is refused too, not only one whose answer came just now.
+        if (songCheck->state() == AlbumSongCheck::Bad) return failed(kMsgSongBad, MakerField::Music);
+    }
+
+    AlbumMakeRequest request;
+    request.templateFile = input.templateFile;
+    request.photoDir = input.photoDir;
+    request.musicFile = input.musicFile;
+    request.captionFile = input.captionFile;
+    request.outputFile = albumFile;
+    AlbumMakerOutcome out;
+    out.make = makeAlbum(request);
+    out.ok = out.make.ok();
+    out.message = out.make.message;
+    out.albumFile = albumFile;
+    if (out.make.error == AlbumMakeError::NoMusic || out.make.error == AlbumMakeError::MusicMissing)
+        out.focus = MakerField::Music;
+    return out;
+}
+
+AlbumMakerOutcome makeNetworkAlbumSteps(const AlbumMakerInput& input, const fs::path& programDir,
+                                        const OverwriteQuestion& askOverwrite) {
+    std::error_code ec;
+    const fs::path folder = programDir / kNetworkAlbumFolder;
+    fs::create_directories(folder, ec);
+    if (std::string bad = checkAlbumName(input.name, kNetworkAlbumExtension); !bad.empty())
+        return failed(bad, MakerField::Name);
+    const fs::path albumFile = folder / (input.name + kNetworkAlbumExtension);
+    if (pathTaken(albumFile) && !(askOverwrite && askOverwrite(kMsgAlbumExists))) {
+        AlbumMakerOutcome out;
+        out.cancelled = true;
+        return out;
+    }
+    AlbumMakeRequest request;
+    request.templateFile = input.templateFile;
+    request.photoDir = input.photoDir;
+    request.musicFile = input.musicFile;
+    request.outputFile = albumFile;
+    AlbumMakerOutcome out;
+    out.make = makeNetworkAlbum(request);
+    out.ok = out.make.ok();
+    out.message = out.make.message;
+    out.albumFile = albumFile;
+    switch (out.make.error) {
+        case AlbumMakeError::NoTemplate: out.focus = MakerField::Template; break;
+        case AlbumMakeError::NoPhotoDir: out.focus = MakerField::PhotoDir; break;
+        default: break;
+    }
+    return out;
+}
+
+}  // namespace kalimo

@@ -1,0 +1,202 @@
+#include "ui/AlbumMakerDialog.h"
+
+#include "tools/AlbumPhotoProcessing.h"
+#include "ui/CropConfiguratorDialog.h"
+#include "ui/PhotoCaptionDialog.h"
+#include "ui/SceneTextDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace kalimo::ui {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::filesystem::path p(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
+}  // namespace
+
+AlbumMakerDialog::AlbumMakerDialog(std::filesystem::path albumDir, std::filesystem::path programDir, Process& process,
+                                   Clock& clock, QWidget* parent)
+    : QDialog(parent), albumDir_(std::move(albumDir)), programDir_(std::move(programDir)),
+      songCheck_(programDir_, process, clock) {
+    setObjectName("albumMakerDialog");
+    setWindowTitle("制作相册屏保");
+    setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
+    askOverwrite = [this](const QString& question) {
+        return QMessageBox::question(this, "提示", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    auto* grid = new QGridLayout(this);
+    auto field = [&](int row, const char* label, const char* name) {
+        grid->addWidget(new QLabel(label), row, 0);
+        auto* edit = new QLineEdit;
+        edit->setObjectName(name);
+        edit->setMinimumWidth(380);
+        grid->addWidget(edit, row, 1);
+        return edit;
+    };
+    auto button = [&](int row, int column, const char* text, const char* name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(name);
+        grid->addWidget(b, row, column);
+        return b;
+    };
+    template_ = field(0, "相册模板:", "template");
+    photoDir_ = field(1, "相片目录:", "photoDir");
+    music_ = field(2, "音乐文件:", "music");
+    captions_ = field(3, "文字内容:", "captions");
+    name_ = field(4, "保存屏保文件名:", "name");
+    auto* browseTemplate = button(0, 2, "浏览", "browseTemplate");
+    auto* browsePhotos = button(1, 2, "浏览", "browsePhotos");
+    auto* caption = button(1, 3, "字幕", "photoCaptions");
+    auto* browseMusic = button(2, 2, "浏览", "browseMusic");
+    auto* browseCaptions = button(3, 2, "浏览", "browseCaptions");
+    auto* editCaptions = button(3, 3, "添加文字", "editCaptions");
+    auto* makeButton = button(5, 2, "制 作", "make");
+
+    connect(browseTemplate, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, "相册模板", q(albumDir_.string()), kTemplateFilter, nullptr,
+                                                       QFileDialog::DontUseNativeDialog);
+        if (!f.isEmpty()) setTemplate(f);
+    });
+    connect(browsePhotos, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, "请选择制作相册所需相片目录:", photoDir_->text(),
+                                                            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (!d.isEmpty()) setPhotoDirectory(d);
+    });
+    connect(browseMusic, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, "音乐文件", QString(), kMp3Filter, nullptr,
+                                                       QFileDialog::DontUseNativeDialog);
+        if (!f.isEmpty()) setMusic(f);
+    });
+    connect(browseCaptions, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, "文字内容", QString(), kIniFilter, nullptr,
+                                                       QFileDialog::DontUseNativeDialog);
+        if (!f.isEmpty()) setCaptionFile(f);
+    });
+    connect(editCaptions, &QPushButton::clicked, this, [this] {
+        SceneTextDialog editor(this);
+        if (!captions_->text().isEmpty()) editor.openFile(captions_->text());
+        connect(&editor, &SceneTextDialog::saved, this, &AlbumMakerDialog::setCaptionFile);
+        editor.exec();
+    });
+    connect(caption, &QPushButton::clicked, this, [this] {
+        PhotoCaptionDialog captions(this);
+        if (!photoDir_->text().isEmpty()) captions.setDirectory(photoDir_->text());
+        captions.exec();
+    });
+    connect(makeButton, &QPushButton::clicked, this, &AlbumMakerDialog::make);
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(10);
+    connect(poll_, &QTimer::timeout, this, [this] {
+        songCheck_.poll();
+        if (songCheck_.state() != AlbumSongCheck::Checking) poll_->stop();
+    });
+}
+
+void AlbumMakerDialog::message(const QString& text) {
+    QMessageBox box(QMessageBox::Information, "提示", text, QMessageBox::Ok, this);
+    box.setObjectName("message");
+    box.exec();
+}
+
+void AlbumMakerDialog::setTemplate(const QString& file) {
+    template_->setText(file);
+    name_->setText(q(proposeAlbumName(albumDir_, file.toStdString())));
+}
+
+void AlbumMakerDialog::setMusic(const QString& file) {
+    music_->setText(file);
+    songCheck_.start(file.toStdString());
+    poll_->start();
+}
+
+void AlbumMakerDialog::setCaptionFile(const QString& file) { captions_->setText(file); }
+
+void AlbumMakerDialog::setPhotoDirectory(const QString& dir, bool prepare) {
+    photoDir_->setText(dir);
+    if (prepare) preparePhotos(dir);
+    if (!QFileInfo::exists(QDir(dir).filePath(kCropTableFile))) photoDir_->clear();
+}
+
+void AlbumMakerDialog::preparePhotos(const QString& dir) {
+    const std::filesystem::path folder = dir.toStdString();
+    const int total = int(planAlbumPhotos(folder).jobs.size());
+    std::atomic<int> done{0};
+    std::atomic<bool> finished{false};
+    AlbumPhotoReport report;
+    QProgressDialog progress(this);
+    progress.setObjectName("photoProgress");
+    progress.setCancelButton(nullptr);
+    progress.setRange(0, 0);
+    progress.setLabelText(q(progressText(0, total)));
+    progress.show();
+    std::thread worker([&] {
+        report = prepareAlbumPhotos(folder, nullptr, [&](const PhotoRow&) { ++done; });
+        finished = true;
+    });
+    while (!finished) {
+        progress.setLabelText(done >= total ? QString(kMsgAlbumPhotosImporting) : q(progressText(done, total)));
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    worker.join();
+    progress.close();
+    if (!report.ok) {
+        message(q(report.message));
+        return;
+    }
+    CropConfiguratorDialog crop(this);
+    if (crop.openDirectory(dir)) crop.exec();
+}
+
+void AlbumMakerDialog::make() {
+    AlbumMakerInput input;
+    input.templateFile = p(template_);
+    input.photoDir = p(photoDir_);
+    input.musicFile = p(music_);
+    input.captionFile = p(captions_);
+    input.name = name_->text().toStdString();
+    if (!input.musicFile.empty() && songCheck_.state() == AlbumSongCheck::None) songCheck_.start(input.musicFile);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const AlbumMakerOutcome out = makeAlbumSteps(input, albumDir_, &songCheck_, [this](const std::string& question) {
+        QApplication::restoreOverrideCursor();
+        const bool yes = askOverwrite(q(question));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    });
+    QApplication::restoreOverrideCursor();
+    if (out.cancelled) return;
+    if (out.ok) {
+        for (QLineEdit* e : {template_, photoDir_, name_, music_}) e->clear();
+        songCheck_.reset();
+        emit albumMade(q(out.albumFile.string()));
+        message(q(out.message));
+        return;
+    }
+    message(q(out.message));
+    QLineEdit* focus = nullptr;
+    switch (out.focus) {
+        case MakerField::Template: focus = template_; break;
+        case MakerField::PhotoDir: focus = photoDir_; break;
+        case MakerField::Music: focus = music_; break;
+        case MakerField::Name: focus = name_; break;
+        case MakerField::Captions: focus = captions_; break;
+        case MakerField::None: break;
+    }
+    if (focus) focus->setFocus();
+}
+
+}  // namespace kalimo::ui

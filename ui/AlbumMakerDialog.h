@@ -1,0 +1,53 @@
+#pragma once
+// The album maker "制作相册屏保": template, photo folder (processed, then the crop configurator),
+// song (tried by the check process), caption file and album name; "制 作" runs the make steps of
+// tools/AlbumMaker.
+
+#include "tools/AlbumMaker.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace kalimo::ui {
+
+class AlbumMakerDialog : public QDialog {
+    Q_OBJECT
+public:
+    AlbumMakerDialog(std::filesystem::path albumDir, std::filesystem::path programDir, Process& process,
+                     Clock& clock, QWidget* parent = nullptr);
+
+    void setTemplate(const QString& file);     // and proposes the album name
+    void setPhotoDirectory(const QString& dir, bool prepare = true);
+    void setMusic(const QString& file);        // and starts the song check
+    void setCaptionFile(const QString& file);
+    AlbumSongCheck& songCheck() { return songCheck_; }
+
+    // Replaceable for scripted use: the overwrite question (true = Yes).
+    std::function<bool(const QString&)> askOverwrite;
+
+signals:
+    void albumMade(const QString& file);
+
+public slots:
+    void make();
+
+private:
+    void message(const QString& text);
+    void preparePhotos(const QString& dir);
+
+    std::filesystem::path albumDir_, programDir_;
+    AlbumSongCheck songCheck_;
+    QLineEdit* template_;
+    QLineEdit* photoDir_;
+    QLineEdit* music_;
+    QLineEdit* name_;
+    QLineEdit* captions_;
+    QTimer* poll_;
+};
+
+}  // namespace kalimo::ui
