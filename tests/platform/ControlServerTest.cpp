@@ -51,7 +51,7 @@ TEST(ControlServerTest, AnswersItsWordsAndRefusesTheRest) {
 
     EXPECT_EQ(ask(socket, "state").text, "{\"a\":1}\n");
     EXPECT_EQ(ask(socket, "show").text, "ok\n");
-    for (const std::string bad : std::vector<std::string>{"reboot", "show\nexit", std::string(500, 'x'), ""})
+    for (const std::string& bad : std::vector<std::string>{"reboot", "show\nexit", std::string(500, 'x'), ""})
         EXPECT_EQ(ask(socket, bad).text, "error: unknown request\n") << bad.substr(0, 20);
     EXPECT_EQ(heard, (std::vector<ControlWord>{ControlWord::State, ControlWord::Show}));
 

@@ -53,8 +53,11 @@ TEST(AlbumPhotoProcessing, CameraFolderBecomesAlbumPhotosAndACropTable) {
     EXPECT_FALSE(fs::exists(dir / "T__T__ready.jpg"));
     // No working file is written, and a user's file of that name is left alone.
     EXPECT_EQ(test::readText(dir / "IMG_0001.bmp"), "the user's own file");
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename() != "IMG_0001.bmp") EXPECT_NE(e.path().extension(), ".bmp");
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        if (e.path().filename() != "IMG_0001.bmp") {
+            EXPECT_NE(e.path().extension(), ".bmp");
+        }
+    }
 
     const PhotoCropTable table = PhotoCropTable::load(dir / kCropTableFile);
     EXPECT_EQ(table.count, 5);
