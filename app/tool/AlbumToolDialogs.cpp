@@ -1,8 +1,10 @@
 // kalimo-tool dialog maker|crop|netmaker|text|albumtools: the album tools' windows alone.
 #include "ToolDialog.h"
+#include "ExportWindow.h"
 
 #include "ToolApplication.h"
 
+#include "core/AppContext.h"
 #include "core/Clock.h"
 #include "platform/ExecutablePath.h"
 #include "platform/SystemProcess.h"
@@ -13,6 +15,7 @@
 #include "ui/SceneTextDialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -97,6 +100,12 @@ int textDialog(const std::vector<std::string>& args) {
 int pageDialog(const std::vector<std::string>&) {
     ui::AlbumToolsPage page;
     page.setWindowTitle("相册制作");
+    QObject::connect(&page, &ui::AlbumToolsPage::exportVideoRequested, &page, [&page] {
+        const QString album = QFileDialog::getOpenFileName(&page, QStringLiteral("导出视频"),
+                                                           QString::fromStdString(app().albumDir.string()),
+                                                           QStringLiteral("相册 (*.sc_ *.SC_)"));
+        if (!album.isEmpty()) openExportWindow(album.toStdString(), &page);
+    });
     page.resize(640, 400);
     page.show();
     return QApplication::exec();

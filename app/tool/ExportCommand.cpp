@@ -4,6 +4,7 @@
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 #include "ToolDialog.h"
+#include "ExportWindow.h"
 
 #include "core/AppContext.h"
 #include "core/FileIO.h"
@@ -206,27 +207,32 @@ int exportCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-int exportDialog(const std::vector<std::string>& args) {
-    if (args.size() != 1) return usageError("the export window needs an album", "dialog export ALBUM");
+void openWindow(const fs::path& album, QWidget* parent) {
     AppContext& ctx = app();
     ExportOptions base = exportOptionsFromSettings(ctx);
-    base.albumPath = args[0];
+    base.albumPath = album;
     const fs::path playlist = ctx.playlistFile;
     ui::ExportServices services;
     services.makeWriter = [] { return std::make_unique<platform::FfmpegVideoWriter>(); };
-    services.openSong = [playlist](const fs::path& album) -> std::unique_ptr<SongSource> {
-        auto file = std::make_unique<AlbumSongFile>();
-        auto song = albumOrPlaylistSong(album, playlist, *file);
+    services.openSong = [playlist](const fs::path& file) -> std::unique_ptr<SongSource> {
+        auto extracted = std::make_unique<AlbumSongFile>();
+        auto song = albumOrPlaylistSong(file, playlist, *extracted);
         if (!song) return nullptr;
-        return std::make_unique<OwnedSong>(std::move(file), std::move(song));
+        return std::make_unique<OwnedSong>(std::move(extracted), std::move(song));
     };
-    ui::ExportDialog dialog(base, services);
-    dialog.show();
+    ui::ExportDialog dialog(base, services, parent);
     dialog.exec();
+}
+
+int exportDialog(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usageError("the export window needs an album", "dialog export ALBUM");
+    openWindow(args[0], nullptr);
     return 0;
 }
 
 }  // namespace
+
+void openExportWindow(const fs::path& album, QWidget* parent) { openWindow(album, parent); }
 
 KALIMO_TOOL_COMMAND("export", kUsage, exportCommand);
 KALIMO_TOOL_DIALOG("export", "export ALBUM  (the video export window)", exportDialog);

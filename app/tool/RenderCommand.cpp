@@ -65,8 +65,11 @@ int renderCommand(const std::vector<std::string>& args) {
     options.lastFrame = int(last);
     const std::string album = a.word(0);
     options.albumPath = album;
-    // The program folder of an installed copy is made (and given the demo album) on first use.
-    options.programDir = prepareProgramContext().programDir;
+    // Nothing is written into a program folder, except that an installed copy's data folder is made
+    // (and given the demo album) on first use.
+    const fs::path self = platform::executablePath();
+    options.programDir = programDirectoryFor(self, std::getenv("KALIMO_HOME"));
+    if (!sharedDataDirFor(self).empty()) prepareProgramContext();
 
     if (!digest) {
         std::error_code ec;

@@ -157,11 +157,19 @@ TEST_F(RoleProcessTest, MainRoleForgetsTheHeartbeatOfAKilledChannel) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     config.writeString("CONFIG", "AppFlatRunFlag", "123");
-    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    // The main role keeps running with its window: once its socket answers, its start-up is over.
+    const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    auto startAndExit = [&] {
+        test::Background program(KALIMO_BIN, {}, env());
+        EXPECT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+        platform::sendControlRequest(socket, "exit");
+        return program.waitForExit(10000);
+    };
+    EXPECT_EQ(startAndExit(), 0);
     EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "123");
     close(fd);
     // ...one killed without its close path left a stale one, which would stop the idle watch for ever.
-    EXPECT_EQ(test::runProgram(KALIMO_BIN, {}, env()).status, 0);
+    EXPECT_EQ(startAndExit(), 0);
     EXPECT_EQ(config.readString("CONFIG", "AppFlatRunFlag"), "");
 }
 
