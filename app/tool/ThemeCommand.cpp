@@ -90,14 +90,14 @@ int install(const std::vector<std::string>& args) {
             if (!parseInt(args[++i], 0, 100, s)) return fail("--offset is 0-100");
             request.slider = int(s);
         } else if (a == "--icon" && hasValue) {
-            const std::string spec = args[++i];
-            const auto eq = spec.find('='), at = spec.rfind('@');
+            const std::string iconArg = args[++i];
+            const auto eq = iconArg.find('='), at = iconArg.rfind('@');
             long long k = 0;
             IconChoice choice;
-            if (eq == std::string::npos || at == std::string::npos || at < eq || !parseInt(spec.substr(0, eq), 1, 5, k) ||
-                !parseSquare(spec.substr(at + 1), choice.x, choice.y, choice.side))
+            if (eq == std::string::npos || at == std::string::npos || at < eq || !parseInt(iconArg.substr(0, eq), 1, 5, k) ||
+                !parseSquare(iconArg.substr(at + 1), choice.x, choice.y, choice.side))
                 return fail("--icon K=PHOTO@X,Y,SIDE with K 1-5 (1 computer, 2 documents, 3 network, 4 trash, 5 full trash)");
-            choice.photo = spec.substr(eq + 1, at - eq - 1);
+            choice.photo = iconArg.substr(eq + 1, at - eq - 1);
             request.icons[std::size_t(k - 1)] = choice;
         } else {
             return fail(std::string("usage: ") + kUsage);

@@ -23,7 +23,7 @@ inline Bytes solidJpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_
     return out;
 }
 
-struct ThemeSpec {
+struct ThemeRecipe {
     int themeClass = themes::kXpClass;
     std::string settings = "[THEME]\r\nTITLE=春天\r\nKEY_COLOR=255,0,255\r\nW=8\r\nH=4\r\n"
                            "CUT_TOP=0,0,0,8,4\r\nCUT_BUTTOM=0,0,0,0,0\r\nCUT_LEFT=0,0,0,0,0\r\n"
@@ -33,13 +33,13 @@ struct ThemeSpec {
     std::vector<std::pair<std::string, std::uint8_t>> extraNames;  // more icons: name, kind
 };
 
-inline std::vector<themes::ThemePackItem> themeItems(const ThemeSpec& spec) {
+inline std::vector<themes::ThemePackItem> themeItems(const ThemeRecipe& recipe) {
     using K = themes::ThemeItemKind;
     auto bytesOf = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
     std::vector<themes::ThemePackItem> items;
-    items.push_back({std::uint8_t(K::Settings), "theme.ini", bytesOf(utf8ToGb(spec.settings))});
-    items.push_back({std::uint8_t(K::VisualStyle), "style.msstyles", Bytes(spec.styleBytes, 0xEE)});
-    items.push_back({std::uint8_t(K::Description), "a.theme", bytesOf(utf8ToGb(spec.description))});
+    items.push_back({std::uint8_t(K::Settings), "theme.ini", bytesOf(utf8ToGb(recipe.settings))});
+    items.push_back({std::uint8_t(K::VisualStyle), "style.msstyles", Bytes(recipe.styleBytes, 0xEE)});
+    items.push_back({std::uint8_t(K::Description), "a.theme", bytesOf(utf8ToGb(recipe.description))});
     items.push_back({std::uint8_t(K::Wallpaper), "wallpaper.jpg", solidJpeg(16, 16, 10, 20, 30)});
     items.push_back({std::uint8_t(K::Mask), "mask.jpg", solidJpeg(8, 4, 0, 0, 0)});     // a = 0: the photo shows
     items.push_back({std::uint8_t(K::Frame), "frame.jpg", solidJpeg(8, 4, 255, 255, 255)});
@@ -47,12 +47,12 @@ inline std::vector<themes::ThemePackItem> themeItems(const ThemeSpec& spec) {
     items.push_back({std::uint8_t(K::Icon), "sub\\b.ico", bytesOf("icon-b")});
     items.push_back({std::uint8_t(K::Cursor), "arrow.cur", bytesOf("cursor")});
     items.push_back({std::uint8_t(K::Language), "style.mui", bytesOf("mui")});
-    for (const auto& [name, kind] : spec.extraNames) items.push_back({kind, name, bytesOf("x")});
+    for (const auto& [name, kind] : recipe.extraNames) items.push_back({kind, name, bytesOf("x")});
     return items;
 }
 
-inline Bytes themeBytes(const ThemeSpec& spec = {}) {
-    return *themes::buildThemeTemplate(spec.themeClass, 0x33, themeItems(spec));
+inline Bytes themeBytes(const ThemeRecipe& recipe = {}) {
+    return *themes::buildThemeTemplate(recipe.themeClass, 0x33, themeItems(recipe));
 }
 
 }  // namespace kalimo::test

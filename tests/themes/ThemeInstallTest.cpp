@@ -22,7 +22,7 @@ struct Install {
     TempDir dir;
     ThemePaths paths{dir / "Windows", dir / "work", true};
     fs::path templateFile = dir / "spring.Theme_";
-    explicit Install(const ThemeSpec& spec = {}) { writeBytes(templateFile, themeBytes(spec)); }
+    explicit Install(const ThemeRecipe& recipe = {}) { writeBytes(templateFile, themeBytes(recipe)); }
     InstallRequest request(const std::string& name = "我的春天") const {
         InstallRequest r;
         r.templateFile = templateFile;
@@ -133,9 +133,9 @@ TEST(ThemeInstall, ReinstallReplacesTheWholeFolder) {
 }
 
 TEST(ThemeInstall, Win7ClassWritesLanguageFilesAndFallsBackToTheWorkFolder) {
-    ThemeSpec spec;
-    spec.themeClass = kWin7Class;
-    Install fx(spec);
+    ThemeRecipe recipe;
+    recipe.themeClass = kWin7Class;
+    Install fx(recipe);
     writeText(fx.dir / "start.jpg", "ignored: Win7 themes have no start page");
     InstallRequest request = fx.request();
     request.startPicture = fx.dir / "start.jpg";
@@ -159,9 +159,9 @@ TEST(ThemeInstall, Win7ClassWritesLanguageFilesAndFallsBackToTheWorkFolder) {
 }
 
 TEST(ThemeInstall, Win7WordingOnceTheTemplateIsKnown) {
-    ThemeSpec spec;
-    spec.themeClass = kWin7Class;
-    Install fx(spec);
+    ThemeRecipe recipe;
+    recipe.themeClass = kWin7Class;
+    Install fx(recipe);
     auto read = readThemeTemplateFile(fx.templateFile);
     ASSERT_TRUE(read.theme);
     InstallRequest request = fx.request("");

@@ -40,14 +40,14 @@ struct HostileCase {
 };
 
 Bytes withSettings(const std::string& replaceFrom, const std::string& replaceTo) {
-    ThemeSpec spec;
-    spec.settings.replace(spec.settings.find(replaceFrom), replaceFrom.size(), replaceTo);
-    return themeBytes(spec);
+    ThemeRecipe recipe;
+    recipe.settings.replace(recipe.settings.find(replaceFrom), replaceFrom.size(), replaceTo);
+    return themeBytes(recipe);
 }
 Bytes withName(const std::string& name, ThemeItemKind kind = ThemeItemKind::Icon) {
-    ThemeSpec spec;
-    spec.extraNames.push_back({name, std::uint8_t(kind)});
-    return themeBytes(spec);
+    ThemeRecipe recipe;
+    recipe.extraNames.push_back({name, std::uint8_t(kind)});
+    return themeBytes(recipe);
 }
 
 TEST(ThemeTemplate, HostileTemplatesAreRefusedAndNothingIsWritten) {
