@@ -123,4 +123,14 @@ ShowReport runFlashShow(const ShowOptions& options) {
     return report;
 }
 
+ShowReport runPreviewShow(ShowOptions options, bool flash, const std::function<void(bool)>& holdPage) {
+    AppContext& ctx = *options.context;
+    ctx.saverRunning = true;
+    if (holdPage) holdPage(true);
+    ShowReport report = flash ? runFlashShow(options) : runAlbumShow(options);
+    ctx.saverRunning = false;
+    if (holdPage) holdPage(false);
+    return report;
+}
+
 }  // namespace kalimo

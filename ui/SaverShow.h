@@ -60,4 +60,8 @@ ShowReport runAlbumShow(const ShowOptions& options);
 // Plays a movie as the Flash screensaver. error is set when there is no Flash player.
 ShowReport runFlashShow(const ShowOptions& options);
 
+// "预 览" of the screensaver page: plays `file` (a movie when `flash`) at the page's output size
+// with `saverRunning` set meanwhile; `holdPage(true)` before and `holdPage(false)` after.
+ShowReport runPreviewShow(ShowOptions options, bool flash, const std::function<void(bool)>& holdPage);
+
 }  // namespace kalimo

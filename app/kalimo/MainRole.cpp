@@ -16,6 +16,7 @@
 #include "saver/MusicRuntime.h"
 #include "saver/ShowSession.h"
 #include "ui/SaverShow.h"
+#include "platform/qt/QtDisplay.h"
 #include "shell/Autostart.h"
 #include "shell/ControlProtocol.h"
 #include "ui/MainTray.h"
@@ -119,13 +120,14 @@ int runMainWindow(AppContext& ctx, Process& process) {
             options.file = preview.file;
             options.outputWidth = preview.output.width;
             options.outputHeight = preview.output.height;
+            // The show window paints through the Qt display; without it an album does not play.
+            options.makeDisplay = &makeWindowDisplay;
             if (flashPlayer) options.makeControl = web::flashViewFactory();
-            ctx.saverRunning = true;
-            if (saverPage) saverPage->pageTimer().stop();
-            if (preview.type == kSaverFlash) runFlashShow(options);
-            else runAlbumShow(options);
-            ctx.saverRunning = false;
-            if (saverPage) saverPage->pageTimer().start();
+            runPreviewShow(options, preview.type == kSaverFlash, [&](bool showing) {
+                if (!saverPage) return;
+                if (showing) saverPage->pageTimer().stop();
+                else saverPage->pageTimer().start();
+            });
         };
         services.testAction = [&ctx](TestAction action) {
             if (action == TestAction::RestartMusic && startMusicWorker(ctx, &platform::makeSystemAudio))

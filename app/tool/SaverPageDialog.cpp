@@ -14,6 +14,7 @@
 #include "ui/FlashProbe.h"
 #include "saver/MusicRuntime.h"
 #include "ui/SaverShow.h"
+#include "platform/qt/QtDisplay.h"
 #include "ui/SaverPage.h"
 
 #include <QApplication>
@@ -69,13 +70,14 @@ int saverPageDialog(const std::vector<std::string>&) {
         options.file = preview.file;
         options.outputWidth = preview.output.width;
         options.outputHeight = preview.output.height;
+        // The show window paints through the Qt display; without it an album does not play.
+        options.makeDisplay = &makeWindowDisplay;
         if (flashPlayer) options.makeControl = web::flashViewFactory();
-        ctx.saverRunning = true;
-        if (pagePtr) pagePtr->pageTimer().stop();
-        if (preview.type == kSaverFlash) runFlashShow(options);
-        else runAlbumShow(options);
-        ctx.saverRunning = false;
-        if (pagePtr) pagePtr->pageTimer().start();
+        runPreviewShow(options, preview.type == kSaverFlash, [&](bool showing) {
+            if (!pagePtr) return;
+            if (showing) pagePtr->pageTimer().stop();
+            else pagePtr->pageTimer().start();
+        });
     };
     SaverPage page(model, services);
     pagePtr = &page;
