@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -74,6 +75,18 @@ bool firstInstance(const RoleRequest& role) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What a user typing the command expects; anything else keeps the program's own grammar.
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::printf("usage: kalimo [\" ,-Hide\"]\n"
+                    "Starts Kalimo: the main window, the tray icon and the idle watch that shows the chosen\n"
+                    "screensaver (\" ,-Hide\": the tray icon only). kalimo-tool works on albums and shows from\n"
+                    "scripts; see kalimo(1) and kalimo-tool(1).\n");
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("kalimo %s\n", KALIMO_VERSION);
+        return 0;
+    }
     AppContext& ctx = app();
     // The lock guard is no role of the command grammar: it must never fall back to the main role.
     if (argc == 2) {

@@ -18,7 +18,7 @@ std::multimap<std::string, Entry>& registry() {
     return commands;
 }
 void printUsage(FILE* out) {
-    std::fprintf(out, "usage: kalimo-tool COMMAND ...\n");
+    std::fprintf(out, "usage: kalimo-tool COMMAND ...   (or --help, --version)\n");
     for (const auto& [group, entry] : registry()) std::fprintf(out, "  kalimo-tool %s\n", entry.usage);
 }
 }  // namespace
@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("kalimo-tool %s\n", KALIMO_VERSION);
+        return 0;
     }
     auto it = registry().find(argv[1]);
     if (it == registry().end()) {

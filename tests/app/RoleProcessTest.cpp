@@ -95,6 +95,22 @@ struct RoleProcessTest : ::testing::Test {
     }
 };
 
+// Typed in a terminal, --help and --version answer and end; they never start the main program.
+TEST(ProgramOptions, HelpAndVersionAnswerWithoutStarting) {
+    test::TempDir home;
+    const std::vector<std::string> env = {"KALIMO_HOME=" + (home / "k").string(), "QT_QPA_PLATFORM=offscreen"};
+    for (const char* program : {KALIMO_BIN, KALIMO_TOOL_BIN}) {
+        const std::string name = fs::path(program).filename().string();
+        const test::RunResult version = test::runProgram(program, {"--version"}, env);
+        EXPECT_EQ(version.status, 0) << name;
+        EXPECT_EQ(version.out.rfind(name + " ", 0), 0u) << version.out;
+        const test::RunResult help = test::runProgram(program, {"--help"}, env);
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_NE(help.out.find("usage: " + name), std::string::npos) << help.out;
+    }
+    EXPECT_FALSE(fs::exists(home / "k" / "cfty.xl")) << "the main program started";
+}
+
 TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
     auto holding = env();
     holding.push_back("KALIMO_HOLD_MS=60000");
