@@ -27,6 +27,7 @@
 #include "ui/MainTray.h"
 #include "ui/MainWindow.h"
 #include "ui/SaverPage.h"
+#include "ui/ImageConverterDialog.h"
 #include "ui/ShowActivity.h"
 #include "ui/UpdateCheckView.h"
 #include "ui/ShellDialogs.h"
@@ -126,9 +127,27 @@ int runMainWindow(AppContext& ctx, Process& process) {
         services.startShow = [](const PreviewResult&) {
             if (mainWindow) emit mainWindow->launchSaverRequested();
         };
-        services.testAction = [&ctx](TestAction action) {
-            if (action == TestAction::RestartMusic && startMusicWorker(ctx, &platform::makeSystemAudio))
-                musicRuntime().control->request(MusicCommand::Next);
+        // The test keys (TEST_FUNCTION_FLAG): the web windows at the vendor's pages, a tool window,
+        // the music device closed or its worker replaced.
+        services.testAction = [&ctx, &process, parent](TestAction action) {
+            const std::string home = ui::homeAddress(ctx);
+            switch (action) {
+                case TestAction::WebApps:
+                    process.startSelf(" ,-AppManage 网络应用," + pageAddress(ctx.webBase, 7) + ",0,0,800,600");
+                    break;
+                case TestAction::WebInfo: process.startSelf(" ,-WebInfo " + home + ",400,300,1,0"); break;
+                case TestAction::ToolWindow: {
+                    ui::ImageConverterDialog dialog(parent->window(), true);
+                    dialog.exec();
+                    break;
+                }
+                case TestAction::CloseAudio: musicRuntime().control->request(MusicCommand::Stop); break;
+                case TestAction::RestartMusic:
+                    if (startMusicWorker(ctx, &platform::makeSystemAudio))
+                        musicRuntime().control->request(MusicCommand::Next);
+                    break;
+                case TestAction::None: break;
+            }
         };
         saverPage = new SaverPage(*pageModel, std::move(services), parent);
         // The update check's hidden browser sits on the page and loads a minute after the start.
