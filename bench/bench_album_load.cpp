@@ -79,7 +79,7 @@ void BM_LoadAlbumWithPictures(benchmark::State& state) {
     pictures.albumPath = album().file;
     pictures.appDir = album().dir;
     for (auto _ : state) {
-        settings.stage = kStageLoading;
+        settings.stage.advance(settings.stage.load(), kStageLoading);
         if (!loadAlbum(engine, loadSettings(), nullptr, &error) || !loadPictures(engine, pictures, &error)) {
             state.SkipWithError(error.c_str());
             return;

@@ -34,7 +34,7 @@ void particleFrames(benchmark::State& state, bool alpha) {
     settings.outputHeight = kH;
     settings.hardwareEffects = alpha;
     settings.screenEffect = int(state.range(0));
-    settings.stage = kStagePlaying;
+    settings.stage.advance(settings.stage.load(), kStagePlaying);
     PlayerEngine engine(model, settings);
     const int st = engine.initDisplay([](int w, int h) -> std::unique_ptr<Display> {
         auto d = std::make_unique<OffscreenDisplay>();

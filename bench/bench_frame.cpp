@@ -86,7 +86,7 @@ void BM_Frame(benchmark::State& state) {
     settings.sceneOffsetX = (kW - 1024) / 2;
     settings.screenSize = 1;
     settings.hardwareEffects = true;
-    settings.stage = kStagePlaying;
+    settings.stage.advance(settings.stage.load(), kStagePlaying);
     EngineOptions options;
     options.columnsPerBuildStep = 24;
     PlayerEngine engine(*model, settings, options);

@@ -106,7 +106,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             return;
         }
         loadParticleSheet(engine);
-        settings.stage = kStageLoading;
+        settings.stage.advance(settings.stage.load(), kStageLoading);
         PictureLoadOptions pictures;
         pictures.albumPath = album.file;
         pictures.appDir = album.dir;
@@ -116,7 +116,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        settings.stage = kStagePlaying;
+        settings.stage.advance(settings.stage.load(), kStagePlaying);
         engine.drawFrame();
         benchmark::DoNotOptimize(engine.state().globalFrame);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing helpers shared by the demo art generators.
 
-#include "player/VectorArt.h"
+#include "demo/VectorArt.h"
 
 #include <QColor>
 #include <QImage>

@@ -178,12 +178,8 @@ void cleanFrameKeys(Surface& surface) {
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error) {
     std::string reason;
     const bool ok = Loader(engine, options).run(reason);
-    if (ok) {
-        engine.settings().stage = kStageLoaded;
-        return true;
-    }
+    if (ok) return true;
     engine.pool().release();
-    engine.settings().stage = kStageFailed;
     if (error) *error = reason;
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Album loading, second step (render thread): decodes the template's backgrounds, animations and
 // frame pictures and the album's photos into the engine's surface pool, cleans their key colours
-// and builds the gradient masks. Ends with the player stage set to loaded (9) or failed (2).
+// and builds the gradient masks. It reports how it went; the host moves the show's stage.
 
 #include <atomic>
 #include <cstdint>
@@ -24,10 +24,9 @@ struct PictureLoadOptions {
     const std::atomic<bool>* saverRunning = nullptr;
 };
 
-// Runs the step on the engine's pool (created by initDisplay). True and stage 9 when every
-// picture was decoded; false and stage 2 otherwise (an unreadable or damaged album, a picture
-// that cannot be decoded, no pool, or the show ended meanwhile), with the pool released and a
-// reason in *error.
+// Runs the step on the engine's pool (created by initDisplay). True when every picture was
+// decoded; false otherwise (an unreadable or damaged album, a picture that cannot be decoded, no
+// pool, or the show ended meanwhile), with the pool released and a reason in *error.
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error = nullptr);
 
 // Key cleaning of 5-6-5 pixels, so that the colour keys cut cleanly through JPEG noise.

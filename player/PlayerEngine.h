@@ -40,7 +40,7 @@ struct PlayerSettings {
     int screenEffect = 0;           // SCREEN_EFFECT
     int photoFrames = 120;          // display time of one slide page in frames
 
-    std::atomic<std::uint8_t> stage{kStageIdle};   // PlayerStage
+    ShowStage stage;                // moved by the hosts, read by the engine
     std::atomic<bool> pauseFlag{false};
     std::atomic<bool> screenshotRequest{false};
 

@@ -1,6 +1,6 @@
 #include "player/ScreenEffects.h"
 
-#include "player/SpriteSheet.h"
+#include "player/ParticleSheet.h"
 #include "player/Surface.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ bool isRisingKind(int kind) {
 int loadParticleSheet(PlayerEngine& engine) {
     Surface* sheet = engine.pool().startPicture();
     if (!sheet) return kInvalidArgument;
-    return fillSpriteSheet(*sheet);
+    return fillParticleSheet(*sheet);
 }
 
 void setupParticles(PlayerEngine& engine) {

@@ -171,7 +171,7 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
     // serves the screen effect, so a render without one skips the drawing.
     if (settings.screenEffect != 0) loadParticleSheet(engine);
 
-    settings.stage = kStageLoading;
+    settings.stage.advance(kStageIdle, kStageLoading);
     PictureLoadOptions pictures;
     pictures.albumPath = options.albumPath;
     pictures.appDir = options.programDir;
@@ -179,7 +179,8 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         engine.releaseSurfaces();
         return result;
     }
-    settings.stage = kStagePlaying;
+    settings.stage.advance(kStageLoading, kStageLoaded);
+    settings.stage.advance(kStageLoaded, kStagePlaying);
 
     const int step = std::max(options.step, 1);
     if (options.timeFrames) {

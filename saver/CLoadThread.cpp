@@ -70,6 +70,11 @@ bool CLoadThread::start() {
 
 std::int64_t CLoadThread::now() const { return setup_.clock ? setup_.clock() : playerClockMs(); }
 
+void CLoadThread::pause(int ms, std::uint8_t stage) const {
+    if (setup_.sleep) setup_.sleep(ms);
+    else setup_.holder->settings.stage.waitWhile(stage, ms);
+}
+
 void CLoadThread::sleepMs(int ms) const {
     if (setup_.sleep) setup_.sleep(ms);
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -77,10 +82,11 @@ void CLoadThread::sleepMs(int ms) const {
 
 bool CLoadThread::turn() {
     AppContext& ctx = *setup_.context;
-    // Between shows a 1 ms poll would keep the program waking a thousand times a second all day;
-    // the launch only waits that much longer for its first step.
-    const bool between = setup_.holder->settings.stage.load() == kStageIdle && !ctx.saverRunning.load();
-    sleepMs(between ? kIdlePollMs : 1);
+    // With no show, or a show that failed or plays a movie, there is nothing to do until the stage
+    // moves: the turn sleeps until it does (at once) or the idle check is due, instead of waking a
+    // thousand times a second. Loading, the clip wait and drawing take a turn every millisecond.
+    const std::uint8_t before = setup_.holder->settings.stage.load();
+    pause(before == kStageIdle || before == kStageFailed ? kIdlePollMs : 1, before);
     if (ctx.quitFlag.load()) return false;
     const std::uint8_t stage = setup_.holder->settings.stage.load();
     if (stage == kStageIdle && !ctx.saverRunning.load() && setup_.idleCheck) setup_.idleCheck();
@@ -111,11 +117,13 @@ void CLoadThread::loadStep() {
             options.appDir = holder.appDir;
             options.sleep = [this](int ms) { sleepMs(ms); };
             options.saverRunning = &ctx.saverRunning;
-            loadPictures(*holder.engine, options);
+            const bool loaded = loadPictures(*holder.engine, options);
+            // From "loading" only: a window that gave up waiting has moved on to "ending".
+            holder.settings.stage.advance(kStageLoading, loaded ? kStageLoaded : kStageFailed);
         } else {
             // A file that failed its checks has no scene to play, whatever its pictures are.
             if (holder.engine) holder.engine->releaseSurfaces();
-            holder.settings.stage = kStageFailed;
+            holder.settings.stage.advance(kStageLoading, kStageFailed);
         }
     }
 
@@ -135,8 +143,7 @@ void CLoadThread::waitStep() {
     if (now() - ctx.clipDuration.load() - ctx.playbackStart.load() > 0) {
         // Only from "loaded": the window may have ended the show meanwhile, and its "ending" must
         // not be overwritten, or the engine would never be released.
-        std::uint8_t loaded = kStageLoaded;
-        if (!setup_.holder->settings.stage.compare_exchange_strong(loaded, kStagePlaying)) return;
+        if (!setup_.holder->settings.stage.advance(kStageLoaded, kStagePlaying)) return;
         startMusic();
         sleepMs(kMusicStartPauseMs);
     } else {
@@ -189,7 +196,7 @@ void CLoadThread::releaseStep() {
         }
     }
     // Stage 0 comes last: whoever waits for it may take the window down at once.
-    holder.settings.stage = kStageIdle;
+    holder.settings.stage.advance(kStageEnding, kStageIdle);
 }
 
 bool startLoadThread(AppContext& ctx) {

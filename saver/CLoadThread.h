@@ -16,7 +16,8 @@
 
 namespace kalimo {
 
-// Poll of the render thread while no show is on (during a show it polls every millisecond).
+// Turn of the render thread while no show is on or a failed one waits to be closed; a move of the
+// stage ends the wait at once. During a show it takes a turn every millisecond.
 inline constexpr int kIdlePollMs = 25;
 
 struct LoadThreadSetup {
@@ -24,7 +25,8 @@ struct LoadThreadSetup {
     PlayerHolder* holder = nullptr;
     std::shared_ptr<MusicControl> music;
     std::function<std::int64_t()> clock;   // ms; playerClockMs when empty
-    std::function<void(int ms)> sleep;     // real sleeps when empty
+    // Real sleeps when empty (a turn's pause then ends early when the stage moves).
+    std::function<void(int ms)> sleep;
     // The idle watch's screen-change check, run on every turn while no show is on; may be empty.
     std::function<void()> idleCheck;
 };
@@ -56,6 +58,8 @@ private:
     void startMusic();
     std::int64_t now() const;
     void sleepMs(int ms) const;
+    // The pause at the start of a turn taken in `stage`.
+    void pause(int ms, std::uint8_t stage) const;
 
     LoadThreadSetup setup_;
     std::int64_t lastFrameMs_ = 0;

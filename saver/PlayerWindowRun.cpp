@@ -109,7 +109,7 @@ void PlayerWindowRun::start(std::int64_t nowMs) {
     host_.showStatus(true);
 
     ctx.playbackStart = nowMs;
-    setup_.settings->stage = kStageLoading;
+    setup_.settings->stage.advance(kStageIdle, kStageLoading);
     host_.armTimer(PlayerTimer::Status, kStatusTimerMs);
     host_.armTimer(PlayerTimer::Focus, kFocusTimerMs);
 }

@@ -8,26 +8,12 @@
 #include "saver/PlayerWindowRun.h"
 #include "saver/PlaylistFile.h"
 
-#include <chrono>
-#include <thread>
-
 namespace kalimo {
 
 namespace {
 
 // A scripted show that has not drawn its first frame by then is given up.
 constexpr std::int64_t kScriptedStartLimitMs = 120000;
-
-// Waits (polling, as the threads talk) until `done` or the time is up; true when done.
-template <typename Done>
-bool waitFor(Done done, int timeoutMs) {
-    const std::int64_t until = playerClockMs() + timeoutMs;
-    while (!done()) {
-        if (playerClockMs() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -60,8 +46,8 @@ void AlbumShowSession::prepare() {
     ps.screenshotRequest = false;
     // An earlier show's engine must be gone before this one's is made.
     if (ps.stage.load() != kStageIdle) {
-        if (ps.stage.load() != kStageEnding) ps.stage = kStageEnding;
-        waitFor([&] { return ps.stage.load() == kStageIdle; }, setup_.releaseWaitMs);
+        ps.stage.end();
+        ps.stage.waitFor(kStageIdle, setup_.releaseWaitMs);
     }
 
     {
@@ -138,9 +124,12 @@ void AlbumShowSession::windowClosed() {
     PlayerSettings& ps = holder.settings;
     report_.lastStage = ps.stage.load();
     setup_.context->saverRunning = false;
-    waitFor([&] { return ps.stage.load() != kStageLoading; }, setup_.releaseWaitMs);
-    ps.stage = kStageEnding;
-    report_.released = waitFor([&] { return ps.stage.load() == kStageIdle; }, setup_.releaseWaitMs);
+    // Loading stops at its next picture now that the show is over; the render thread then moves
+    // the stage on, and ending follows whatever it moved it to (idle too: the engine exists from
+    // prepare on, and only the render thread may take it down while it can still be drawing).
+    ps.stage.waitWhile(kStageLoading, setup_.releaseWaitMs);
+    ps.stage.end();
+    report_.released = ps.stage.waitFor(kStageIdle, setup_.releaseWaitMs);
     if (!report_.released) {
         // The render thread did not answer in time: the engine, and the display it keeps on the
         // window, go here, before the window does.

@@ -3,8 +3,8 @@
 #include "ToolCommand.h"
 
 #include "demo/DemoArt.h"
+#include "demo/SpriteSheet.h"
 #include "platform/SystemProcess.h"
-#include "player/SpriteSheet.h"
 
 #include <QImage>
 #include <QString>

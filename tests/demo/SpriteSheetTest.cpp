@@ -1,4 +1,5 @@
-#include "player/SpriteSheet.h"
+#include "demo/SpriteSheet.h"
+#include "player/ParticleSheet.h"
 #include "player/Surface.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,14 @@ TEST(SpriteSheet, VariantsOfARowDifferAndTheSheetIsTheSameEveryTime) {
                 << "row " << row << " columns " << column - 1 << " and " << column;
 }
 
+TEST(SpriteSheet, ThePlayerEmbedsTheDrawnSheetPixelForPixel) {
+    EXPECT_EQ(particleSheet(), makeSpriteSheet());
+}
+
 TEST(SpriteSheet, FillsTheStartPictureSurfaceWithTheBlackKey) {
     auto surface = Surface::create(kSpriteSheetWidth, kSpriteSheetHeight);
     ASSERT_NE(surface, nullptr);
-    ASSERT_EQ(fillSpriteSheet(*surface), kSurfaceOk);
+    ASSERT_EQ(fillParticleSheet(*surface), kSurfaceOk);
     EXPECT_TRUE(surface->hasColorKey());
     EXPECT_EQ(surface->colorKey(), 0);
     const QImage sheet = makeSpriteSheet();
@@ -72,7 +77,7 @@ TEST(SpriteSheet, FillsTheStartPictureSurfaceWithTheBlackKey) {
 
     auto wrongSize = Surface::create(400, 800);
     ASSERT_NE(wrongSize, nullptr);
-    EXPECT_LT(fillSpriteSheet(*wrongSize), 0);
+    EXPECT_LT(fillParticleSheet(*wrongSize), 0);
 }
 
 }  // namespace

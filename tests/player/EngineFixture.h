@@ -35,7 +35,7 @@ struct EngineFixture : ::testing::Test {
     void SetUp() override {
         settings.outputWidth = 1024;
         settings.outputHeight = 768;
-        settings.stage = kStagePlaying;
+        settings.stage.advance(settings.stage.load(), kStagePlaying);
         SceneModel& m = *model;
         m.bgCount = 1;
         m.animationCount = 1;

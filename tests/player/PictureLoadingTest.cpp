@@ -80,7 +80,7 @@ protected:
             if (d->createWindowed(w, h) < 0) return nullptr;
             return d;
         }), 0);
-        settings.stage = kStageLoading;
+        settings.stage.advance(settings.stage.load(), kStageLoading);
     }
     PictureLoadOptions options() {
         PictureLoadOptions o;
@@ -103,7 +103,7 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     o.sleep = [&](int ms) { pauses.push_back(ms); };
     std::string error;
     ASSERT_TRUE(loadPictures(*engine, o, &error)) << error;
-    EXPECT_EQ(settings.stage.load(), kStageLoaded);
+    EXPECT_EQ(settings.stage.load(), kStageLoading);  // the host moves the stage, not the loader
 
     SurfacePool& pool = engine->pool();
     // Pure colours survive JPEG within a step or two of each field.
@@ -130,7 +130,7 @@ TEST_F(PictureLoadingTest, UndecodablePictureFailsTheLoad) {
     open(s);
     std::string error;
     EXPECT_FALSE(loadPictures(*engine, options(), &error));
-    EXPECT_EQ(settings.stage.load(), kStageFailed);
+    EXPECT_EQ(settings.stage.load(), kStageLoading);
     EXPECT_NE(error.find("photo 2"), std::string::npos) << error;
     EXPECT_FALSE(engine->pool().created());
 }
@@ -140,7 +140,7 @@ TEST_F(PictureLoadingTest, AlbumChangedOrRemovedSinceLoadingFails) {
     fs::remove(albumFile);
     std::string error;
     EXPECT_FALSE(loadPictures(*engine, options(), &error));
-    EXPECT_EQ(settings.stage.load(), kStageFailed);
+    EXPECT_EQ(settings.stage.load(), kStageLoading);
     EXPECT_FALSE(error.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(PictureLoadingTest, EndingTheShowStopsTheLoad) {
     };
     std::string error;
     EXPECT_FALSE(loadPictures(*engine, o, &error));
-    EXPECT_EQ(settings.stage.load(), kStageFailed);
+    EXPECT_EQ(settings.stage.load(), kStageLoading);
     EXPECT_EQ(pictures, 2);  // nothing more was decoded
 }
 

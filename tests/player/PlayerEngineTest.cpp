@@ -195,10 +195,10 @@ TEST_F(EngineFixture, NothingIsReplacedWhilePlaying) {
 
 TEST_F(EngineFixture, StageAndPauseGateDrawing) {
     start();
-    settings.stage = kStageLoaded - 1;
+    settings.stage.advance(settings.stage.load(), kStageLoaded - 1);
     engine->drawFrame();
     EXPECT_EQ(engine->state().globalFrame, 0u);
-    settings.stage = kStageLoaded;
+    settings.stage.advance(settings.stage.load(), kStageLoaded);
     settings.pauseFlag = true;
     engine->drawFrame();
     EXPECT_EQ(engine->state().globalFrame, 0u);
@@ -253,7 +253,7 @@ TEST_F(EngineFixture, SameSeedSameShow) {
     PlayerSettings otherSettings;
     otherSettings.outputWidth = 1024;
     otherSettings.outputHeight = 768;
-    otherSettings.stage = kStagePlaying;
+    otherSettings.stage.advance(otherSettings.stage.load(), kStagePlaying);
     auto otherModel = std::make_unique<SceneModel>(*model);
     PlayerEngine other(*otherModel, otherSettings, fixedWork(64, 7));
     ASSERT_EQ(other.initDisplay(test::offscreenDisplay), 0);
@@ -275,7 +275,7 @@ TEST_F(EngineFixture, SameSeedSameShow) {
 TEST(PlayerEngineTest, DisplayThatCannotBeCreated) {
     auto model = std::make_unique<SceneModel>();
     PlayerSettings settings;
-    settings.stage = kStagePlaying;
+    settings.stage.advance(settings.stage.load(), kStagePlaying);
     PlayerEngine engine(*model, settings);
     EXPECT_EQ(engine.initDisplay([](int, int) { return std::unique_ptr<Display>(); }), 1);
     EXPECT_EQ(engine.pool().composition(), nullptr);

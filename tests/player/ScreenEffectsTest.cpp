@@ -5,7 +5,7 @@
 #include "player/PixelOps.h"
 #include "player/PlayerEngine.h"
 #include "player/ScreenEffects.h"
-#include "player/SpriteSheet.h"
+#include "player/ParticleSheet.h"
 #include "player/Surface.h"
 
 #include "EngineFixture.h"

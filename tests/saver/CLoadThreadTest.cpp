@@ -20,6 +20,7 @@ struct LoaderRig {
     std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
     std::int64_t clock = 100000;
     int idleChecks = 0;
+    std::function<void(int ms)> duringSleep;   // what another thread does while this one sleeps
     std::unique_ptr<CLoadThread> loader;
 
     explicit LoaderRig(const std::string& config = "") {
@@ -29,7 +30,10 @@ struct LoaderRig {
         setup.holder = &holder;
         setup.music = music;
         setup.clock = [this] { return clock; };
-        setup.sleep = [this](int ms) { clock += ms; };
+        setup.sleep = [this](int ms) {
+            clock += ms;
+            if (duringSleep) duringSleep(ms);
+        };
         setup.idleCheck = [this] { ++idleChecks; };
         loader = std::make_unique<CLoadThread>(setup);
     }
@@ -59,7 +63,7 @@ struct LoaderRig {
         ctx.saverRunning = true;
         ctx.clipDuration = clipMs;
         ctx.playbackStart = clock;
-        holder.settings.stage = kStageLoading;
+        ASSERT_TRUE(holder.settings.stage.advance(kStageIdle, kStageLoading));
     }
 
     std::uint8_t stage() const { return holder.settings.stage.load(); }
@@ -97,7 +101,7 @@ TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
     EXPECT_NEAR(double(rig.holder.framesDrawn.load()), 100.0, 1.0);
     EXPECT_EQ(rig.holder.engine->state().globalFrame, rig.holder.framesDrawn.load());
 
-    rig.holder.settings.stage = kStageEnding;
+    rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageEnding);
     rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStageIdle);
     EXPECT_EQ(rig.holder.engine, nullptr);
@@ -118,7 +122,7 @@ TEST(CLoadThreadTest, NothingIsDrawnOnceTheShowIsOver) {
     while (rig.clock - playing < 400) rig.loader->turn();
     EXPECT_EQ(rig.holder.framesDrawn.load(), drawn);
 
-    rig.holder.settings.stage = kStageEnding;
+    rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageEnding);
     rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStageIdle);
     EXPECT_EQ(rig.holder.engine, nullptr);
@@ -160,7 +164,7 @@ TEST(CLoadThreadTest, MusicStartsByTheSettings) {
         rig.music->state = c.before;
         rig.ctx.saverRunning = true;
         rig.ctx.playbackStart = rig.clock - 1;
-        rig.holder.settings.stage = kStageLoaded;
+        rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageLoaded);
         rig.loader->turn();
         EXPECT_EQ(rig.stage(), kStagePlaying) << c.name;
         EXPECT_EQ(rig.music->pendingRequest(), c.asked) << c.name;
@@ -181,9 +185,25 @@ TEST(CLoadThreadTest, ShowEndedWhileLoadingStopsWithoutWaiting) {
     EXPECT_FALSE(rig.holder.engine->pool().created());
 
     // Stage 9 no longer moves on once the show is over.
-    rig.holder.settings.stage = kStageLoaded;
+    rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageLoaded);
     for (int i = 0; i < 10; ++i) rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStageLoaded);
+}
+
+TEST(CLoadThreadTest, AnEndingSetWhileLoadingIsNotOverwritten) {
+    // The window gave up waiting for the load and ended the show while the pictures still came in:
+    // the loader's result must not take the stage back from "ending", or the engine would stay.
+    LoaderRig rig("MUSIC=0\r\n");
+    rig.openShow(test::smallAlbum());
+    rig.duringSleep = [&rig](int ms) {
+        if (ms == 30) rig.holder.settings.stage.end();  // the loader's first pause, not the turn's
+    };
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageEnding);
+    rig.duringSleep = nullptr;
+    rig.loader->turn();
+    EXPECT_EQ(rig.stage(), kStageIdle);
+    EXPECT_EQ(rig.holder.engine, nullptr);
 }
 
 TEST(CLoadThreadTest, AlbumThatFailedItsChecksFailsToLoad) {
@@ -193,7 +213,7 @@ TEST(CLoadThreadTest, AlbumThatFailedItsChecksFailsToLoad) {
     rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStageFailed);
     EXPECT_FALSE(rig.holder.engine->pool().created());
-    rig.holder.settings.stage = kStageEnding;
+    rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageEnding);
     rig.loader->turn();
     EXPECT_EQ(rig.stage(), kStageIdle);
     EXPECT_EQ(rig.holder.engine, nullptr);
@@ -201,16 +221,29 @@ TEST(CLoadThreadTest, AlbumThatFailedItsChecksFailsToLoad) {
 
 TEST(CLoadThreadTest, IdleWatchRunsOnlyWithoutAShowAndQuitEndsTheLoop) {
     LoaderRig rig;
-    // Between shows the thread polls coarsely; once a show is on, every millisecond.
-    std::int64_t before = rig.clock;
-    EXPECT_TRUE(rig.loader->turn());
-    EXPECT_EQ(rig.idleChecks, 1);
-    EXPECT_EQ(rig.clock - before, kIdlePollMs);
-    rig.ctx.saverRunning = true;
-    before = rig.clock;
-    EXPECT_TRUE(rig.loader->turn());
-    EXPECT_EQ(rig.idleChecks, 1);
-    EXPECT_EQ(rig.clock - before, 1);
+    // With nothing to draw (no show, a show not yet handed over or playing a movie, a failed load)
+    // a turn waits for the stage up to kIdlePollMs; while the album plays, it takes one every
+    // millisecond. The idle check runs only with no show on.
+    const struct {
+        bool running;
+        std::uint8_t stage;
+        int pause;
+        int idleChecks;
+    } cases[] = {
+        {false, kStageIdle, kIdlePollMs, 1},
+        {true, kStageIdle, kIdlePollMs, 0},
+        {true, kStageFailed, kIdlePollMs, 0},
+        {true, kStagePlaying, 1, 0},
+    };
+    for (const auto& c : cases) {
+        rig.ctx.saverRunning = c.running;
+        rig.holder.settings.stage.advance(rig.stage(), c.stage);
+        rig.idleChecks = 0;
+        const std::int64_t before = rig.clock;
+        EXPECT_TRUE(rig.loader->turn());
+        EXPECT_EQ(rig.clock - before, c.pause) << int(c.stage) << c.running;
+        EXPECT_EQ(rig.idleChecks, c.idleChecks) << int(c.stage) << c.running;
+    }
     rig.ctx.quitFlag = 1;
     EXPECT_FALSE(rig.loader->turn());
 }
@@ -223,9 +256,9 @@ TEST(CLoadThreadTest, RunningThreadReleasesTheEngineWhenTheShowEnds) {
     CLoadThread thread(setup);
     rig.holder.engine = std::make_unique<PlayerEngine>(*rig.holder.model, rig.holder.settings);
     ASSERT_TRUE(thread.start());
-    rig.holder.settings.stage = kStageEnding;
-    for (int i = 0; i < 2000 && rig.stage() != kStageIdle; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(rig.stage(), kStageIdle);
+    // The thread waits for the stage to move, so the move wakes it rather than its next poll.
+    ASSERT_TRUE(rig.holder.settings.stage.end());
+    EXPECT_TRUE(rig.holder.settings.stage.waitFor(kStageIdle, 10000));
     {
         std::lock_guard lock(rig.holder.mutex);
         EXPECT_EQ(rig.holder.engine, nullptr);

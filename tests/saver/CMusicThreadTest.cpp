@@ -78,24 +78,44 @@ protected:
     std::shared_ptr<FakeAudioLog> log = std::make_shared<FakeAudioLog>();
     std::shared_ptr<MusicControl> control = std::make_shared<MusicControl>();
     std::shared_ptr<std::atomic<int>> quit = std::make_shared<std::atomic<int>>(0);
+    // The clock of workers turned by hand: it moves only by the worker's own sleeps, and the fake
+    // device's position follows it.
+    FakeClock clock;
 
+    // A worker on its own thread, on the real clock.
     MusicWorkerSetup setup() {
         return {control, quit, dir / "TempAlbumMp3.mp3", test::fakeAudioFactory(log)};
+    }
+    // A worker turned by the test, on the fake clock.
+    CMusicThread turnedWorker() {
+        return CMusicThread({control, quit, dir / "TempAlbumMp3.mp3", test::fakeAudioFactory(log, clock), &clock});
     }
     std::string song(const std::string& name, std::uint32_t lengthMs) {
         test::writeText(dir / name, std::to_string(lengthMs));
         return (dir / name).string();
     }
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
+    // Turns the worker until `done`; false when it left or did not get there in `turns` turns.
+    static bool turnUntil(CMusicThread& worker, const std::function<bool()>& done, int turns = 2000) {
+        for (int i = 0; i < turns; ++i) {
+            if (done()) return true;
+            if (!worker.turn()) return false;
+        }
+        return done();
+    }
+    bool turnUntilState(CMusicThread& worker, MusicCommand c) {
+        return turnUntil(worker, [&] { return control->state == c; });
+    }
+    bool turnUntilSong(CMusicThread& worker, const std::string& path) {
+        return turnUntil(worker, [&] { return control->currentSong() == path && control->state == MusicCommand::Playing; });
+    }
+    // For the workers on threads.
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10000ms) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(5ms);
         }
         return true;
-    }
-    bool waitForCommand(MusicCommand c) {
-        return waitFor([&] { return control->state == c; });
     }
     bool waitForSong(const std::string& path) {
         return waitFor([&] { return control->currentSong() == path && control->state == MusicCommand::Playing; });
@@ -110,13 +130,10 @@ protected:
 
 TEST_F(MusicWorkerTest, PlaysTheListInOrderAndWrapsAround) {
     control->setPlaylist({song("a.mp3", 300), song("b.mp3", 300), song("c.mp3", 300)});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 4; }, 5000ms));
-    auto opened = log->opened();
-    opened.resize(4);
-    EXPECT_EQ(opened, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "a.mp3"}));
+    ASSERT_TRUE(turnUntil(worker, [&] { return control->songsStarted >= 4; }));
+    EXPECT_EQ(log->opened(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "a.mp3"}));
     // Every song plays from 100 ms to its end; the title is the file name without ".mp3".
     auto calls = callsOf(1);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "play 100 300"), calls.end());
@@ -128,36 +145,36 @@ TEST_F(MusicWorkerTest, PlaysTheListInOrderAndWrapsAround) {
 TEST_F(MusicWorkerTest, PreviousAndNextFollowTheList) {
     auto a = song("a.mp3", 60000), b = song("b.mp3", 60000), c = song("c.mp3", 60000);
     control->setPlaylist({a, b, c});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->setCurrentSong(a);
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForSong(a));
+    ASSERT_TRUE(turnUntilSong(worker, a));
     control->request(MusicCommand::Previous);  // from the first to the last
-    ASSERT_TRUE(waitForSong(c));
+    ASSERT_TRUE(turnUntilSong(worker, c));
     control->request(MusicCommand::Next);  // from the last to the first
-    ASSERT_TRUE(waitForSong(a));
+    ASSERT_TRUE(turnUntilSong(worker, a));
     control->request(MusicCommand::Next);
-    ASSERT_TRUE(waitForSong(b));
+    ASSERT_TRUE(turnUntilSong(worker, b));
     EXPECT_EQ(control->playState, PlayState::Playing);
 }
 
 TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
     auto a = song("a.mp3", 60000);
     control->setPlaylist({a});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForSong(a));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(turnUntilSong(worker, a));
+    const std::int64_t playFrom = clock.nowMs();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(worker.turn());  // 300 ms of the song
     control->request(MusicCommand::Pause);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Paused));
+    ASSERT_TRUE(turnUntilState(worker, MusicCommand::Paused));
     EXPECT_EQ(control->playState, PlayState::Paused);
-    std::this_thread::sleep_for(200ms);
+    const std::int64_t pausedAt = clock.nowMs();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(worker.turn());  // 200 ms held
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
-    // The song is not reopened: the same device plays on from where it was paused (after the
-    // first 100 ms and the 300 ms before the pause).
+    ASSERT_TRUE(turnUntilState(worker, MusicCommand::Playing));
+    // The song is not reopened: the same device plays on from where it was paused, the first
+    // 100 ms and the time it played before the pause, not the time it was held.
     EXPECT_EQ(log->opened().size(), 1u);
     auto calls = callsOf(1);
     auto last = calls.back();
@@ -168,17 +185,17 @@ TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
         }
     unsigned from = 0, to = 0;
     ASSERT_EQ(std::sscanf(last.c_str(), "play %u %u", &from, &to), 2) << last;
-    EXPECT_GE(from, 350u);
-    EXPECT_LE(from, 2000u);  // generous: the machine may be busy
+    EXPECT_EQ(from, 100u + unsigned(pausedAt - playFrom));
+    EXPECT_GE(from, 400u);
     EXPECT_EQ(to, 60000u);
 
     control->volume = 300;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(turnUntil(worker, [&] {
         auto calls = callsOf(1);
         return std::find(calls.begin(), calls.end(), "volume 300") != calls.end();
     }));
     control->request(MusicCommand::Stop);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    ASSERT_TRUE(turnUntilState(worker, MusicCommand::Idle));
     EXPECT_EQ(control->playState, PlayState::Stopped);
     EXPECT_EQ(callsOf(1).back(), "close");
 }
@@ -186,77 +203,79 @@ TEST_F(MusicWorkerTest, PauseHoldsAndStartResumesWhereItWas) {
 TEST_F(MusicWorkerTest, SeekAtOrPastTheEndEndsTheSong) {
     auto a = song("a.mp3", 60000), b = song("b.mp3", 60000);
     control->setPlaylist({a, b});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForSong(a));
+    ASSERT_TRUE(turnUntilSong(worker, a));
     control->seekMs = 30000;
-    ASSERT_TRUE(waitFor([&] { return control->seekMs == -1 && control->positionMs >= 30000; }));
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->seekMs, -1);
+    EXPECT_EQ(control->positionMs, 30000u);  // the device's clock has not moved since the seek
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->positionMs, 30050u);
     control->seekMs = 60000;
-    ASSERT_TRUE(waitForSong(b));
+    ASSERT_TRUE(turnUntilSong(worker, b));
     EXPECT_EQ(control->songsFinished, 1u);
 }
 
 TEST_F(MusicWorkerTest, TheAlbumSongRepeatsFromItsStart) {
     song("TempAlbumMp3.mp3", 60000);
     control->setPlaylist({song("a.mp3", 60000)});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->albumMusicActive = true;
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForSong((dir / "TempAlbumMp3.mp3").string()));
+    ASSERT_TRUE(turnUntilSong(worker, (dir / "TempAlbumMp3.mp3").string()));
     control->seekMs = 70000;
-    ASSERT_TRUE(waitFor([&] { return control->songsStarted == 2; }));
+    ASSERT_TRUE(turnUntil(worker, [&] { return control->songsStarted == 2; }));
     EXPECT_EQ(log->opened(), (std::vector<std::string>{"TempAlbumMp3.mp3", "TempAlbumMp3.mp3"}));
+    const auto calls = callsOf(1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "play 100 60000"), 2);
 }
 
 TEST_F(MusicWorkerTest, RandomModeWithOneSongPlaysItAgainAndAgain) {
     auto a = song("a.mp3", 150);
     control->setPlaylist({a});
     control->randomOrder = true;
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitFor([&] { return control->songsStarted >= 3; }));
-    auto opened = log->opened();
-    EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](auto& n) { return n == "a.mp3"; }));
+    ASSERT_TRUE(turnUntil(worker, [&] { return control->songsStarted >= 3; }));
+    EXPECT_EQ(log->opened(), (std::vector<std::string>{"a.mp3", "a.mp3", "a.mp3"}));
 }
 
 TEST_F(MusicWorkerTest, MissingAndBrokenSongs) {
     // A missing song in the list is passed over, a broken one counts as over at once.
     auto a = song("a.mp3", 200), broken = song("broken.mp3", 0), c = song("c.mp3", 60000);
     control->setPlaylist({a, (dir / "gone.mp3").string(), broken, c});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForSong(c));
+    ASSERT_TRUE(turnUntilSong(worker, c));
     EXPECT_EQ(log->opened(), (std::vector<std::string>{"a.mp3", "broken.mp3", "c.mp3"}));
 
     // A requested song that is missing stops the player and clears the request.
     control->setCurrentSong((dir / "gone.mp3").string());
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    ASSERT_TRUE(turnUntilState(worker, MusicCommand::Idle));
     EXPECT_EQ(control->currentSong(), "");
     EXPECT_EQ(control->playState, PlayState::Stopped);
 
     // A list whose songs have all gone stops instead of searching for ever.
     control->setPlaylist({(dir / "gone.mp3").string(), (dir / "gone2.mp3").string()});
     control->request(MusicCommand::Next);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    ASSERT_TRUE(turnUntilState(worker, MusicCommand::Idle));
     EXPECT_EQ(control->playState, PlayState::Stopped);
 }
 
 TEST_F(MusicWorkerTest, StartWithoutMp3SupportOrSongsDoesNothing) {
     control->setPlaylist({song("a.mp3", 1000)});
     control->mp3Available = false;
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    CMusicThread worker = turnedWorker();
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->state, MusicCommand::Idle);
     control->mp3Available = true;
     control->setPlaylist({});
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Idle));
+    ASSERT_TRUE(worker.turn());
+    EXPECT_EQ(control->state, MusicCommand::Idle);
     EXPECT_TRUE(log->opened().empty());
 }
 
@@ -277,7 +296,8 @@ TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
     log->hangInOpen = false;
     // The new worker moves on to the next song; the old one wakes up and leaves quietly.
     ASSERT_TRUE(waitForSong(b));
-    std::this_thread::sleep_for(200ms);
+    // The old worker's last act is to close its device as it leaves.
+    ASSERT_TRUE(waitFor([&] { return callsOf(1).size() >= 2; }));
     auto old = callsOf(1);
     EXPECT_EQ(old.front(), "open a.mp3");
     for (std::size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i], "close") << "stale worker acted: " << old[i];
@@ -346,15 +366,17 @@ TEST_F(MusicWorkerTest, TheLatestRequestWinsAndIsTakenOnce) {
 
 TEST_F(MusicWorkerTest, QuitFlagEndsTheWorker) {
     control->setPlaylist({song("a.mp3", 60000)});
-    CMusicThread worker(setup());
-    ASSERT_TRUE(worker.start());
+    auto worker = std::make_unique<CMusicThread>(setup());
+    ASSERT_TRUE(worker->start());
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitForCommand(MusicCommand::Playing));
+    ASSERT_TRUE(waitFor([&] { return control->state == MusicCommand::Playing; }));
     *quit = 1;
-    std::uint32_t beat = control->heartbeat;
-    std::this_thread::sleep_for(200ms);
+    // The worker leaves at its next turn and closes the device on its way out; then it is joined
+    // and beats no more.
+    ASSERT_TRUE(waitFor([&] { return callsOf(1).back() == "close"; }));
+    const std::uint32_t beat = control->heartbeat;
+    worker.reset();
     EXPECT_EQ(control->heartbeat, beat);
-    EXPECT_EQ(callsOf(1).back(), "close");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // An audio service that plays nothing: a song file holds its length in milliseconds as text
-// ("bad" for a file the service cannot open), and the position follows the real clock while
-// playing. Every call is logged with the number of the device slot that made it.
+// ("bad" for a file the service cannot open), and the position follows a clock (the worker's fake
+// one in tests that turn it by hand) while playing. Every call is logged with the number of the
+// device slot that made it.
 
+#include "core/Clock.h"
 #include "saver/AudioService.h"
 
 #include <algorithm>
@@ -43,7 +45,8 @@ struct FakeAudioLog {
 
 class FakeAudio final : public AudioService {
 public:
-    FakeAudio(std::shared_ptr<FakeAudioLog> log) : log_(std::move(log)), slot_(++log_->slots) {}
+    FakeAudio(std::shared_ptr<FakeAudioLog> log, const Clock& clock)
+        : log_(std::move(log)), clock_(clock), slot_(++log_->slots) {}
 
     bool open(const std::filesystem::path& file) override {
         close();
@@ -60,7 +63,7 @@ public:
     std::uint32_t positionMs() override {
         if (!open_) return 0;
         if (!playing_) return position_;
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since_).count();
+        const std::int64_t elapsed = clock_.nowMs() - sinceMs_;
         return std::min<std::uint32_t>(to_, std::uint32_t(from_ + elapsed));
     }
     bool play(std::uint32_t fromMs, std::uint32_t toMs) override {
@@ -68,7 +71,7 @@ public:
         if (!open_) return false;
         from_ = std::min(fromMs, length_);
         to_ = std::max(from_, std::min(toMs, length_));
-        since_ = Clock::now();
+        sinceMs_ = clock_.nowMs();
         playing_ = true;
         return true;
     }
@@ -99,16 +102,17 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
     std::shared_ptr<FakeAudioLog> log_;
+    const Clock& clock_;
     int slot_;
     bool open_ = false, playing_ = false;
     std::uint32_t length_ = 0, position_ = 0, from_ = 0, to_ = 0;
-    Clock::time_point since_;
+    std::int64_t sinceMs_ = 0;
 };
 
-inline AudioFactory fakeAudioFactory(std::shared_ptr<FakeAudioLog> log) {
-    return [log]() -> std::unique_ptr<AudioService> { return std::make_unique<FakeAudio>(log); };
+// `clock` must outlive the devices made; the real one when left out.
+inline AudioFactory fakeAudioFactory(std::shared_ptr<FakeAudioLog> log, const Clock& clock = steadyClock()) {
+    return [log, &clock]() -> std::unique_ptr<AudioService> { return std::make_unique<FakeAudio>(log, clock); };
 }
 
 }  // namespace kalimo::test

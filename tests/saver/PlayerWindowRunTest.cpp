@@ -126,7 +126,7 @@ TEST(PlayerWindowRunTest, OpeningAndStartHandTheShowToTheRenderThread) {
     EXPECT_EQ(rig.host.timers.at(PlayerTimer::Focus), 50);
 
     // Loaded: the status line goes and the timer stops.
-    rig.settings.stage = kStageLoaded;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStageLoaded);
     rig.run->statusTick(70);
     EXPECT_FALSE(rig.host.statusVisible);
     EXPECT_FALSE(rig.host.timers.count(PlayerTimer::Status));
@@ -152,7 +152,7 @@ TEST(PlayerWindowRunTest, DisplayThatCannotBeOpenedSaysSoAndLoadsNothing) {
 TEST(PlayerWindowRunTest, FailedLoadIsSaidInWords) {
     Rig rig;
     rig.openAndStart();
-    rig.settings.stage = kStageFailed;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStageFailed);
     rig.run->statusTick(70);
     rig.run->statusTick(120);
     EXPECT_EQ(rig.host.statusTexts, (std::vector<std::string>{kLoadingText, kLoadFailedText}));
@@ -184,7 +184,7 @@ TEST(PlayerWindowRunTest, InputRules) {
     for (const auto& c : cases) {
         Rig rig;
         rig.openAndStart();
-        rig.settings.stage = c.stage;
+        rig.settings.stage.advance(rig.settings.stage.load(), c.stage);
         rig.run->input(c.input, c.key, c.at);
         EXPECT_EQ(rig.run->ending(), c.ends) << c.name;
         EXPECT_EQ(rig.settings.pauseFlag.load(), c.pauses) << c.name;
@@ -196,7 +196,7 @@ TEST(PlayerWindowRunTest, InputRules) {
 TEST(PlayerWindowRunTest, SpaceTogglesThePauseAndAnEndedShowIgnoresInput) {
     Rig rig;
     rig.openAndStart();
-    rig.settings.stage = kStagePlaying;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStagePlaying);
     rig.run->input(PlayerInput::Key, PlayerKey::Space, 3000);
     rig.run->input(PlayerInput::Key, PlayerKey::Space, 3100);
     EXPECT_FALSE(rig.settings.pauseFlag.load());
@@ -240,7 +240,7 @@ TEST(PlayerWindowRunTest, ClipCountsDownAndGoesAHundredMsEarly) {
     EXPECT_EQ(rig.ctx.clipDuration.load(), 5000);
 
     // Loading finished long before the clip is over: the clip stays.
-    rig.settings.stage = kStageLoaded;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStageLoaded);
     for (std::int64_t t = 70; t <= 4920; t += 50) rig.run->statusTick(t);
     EXPECT_EQ(rig.host.counts, (std::vector<std::string>{"4", "3", "2", "1", "0"}));
     EXPECT_TRUE(rig.host.countdownVisible);
@@ -268,7 +268,7 @@ TEST(PlayerWindowRunTest, ClipVariantWithoutAClipLetsThePlayerGo) {
     EXPECT_EQ(rig.host.controlReleases, 1);
     EXPECT_EQ(rig.host.status, (PixelRect{363, 359, 640, 50}));
     EXPECT_EQ(rig.ctx.clipDuration.load(), 0);
-    rig.settings.stage = kStagePlaying;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStagePlaying);
     rig.run->statusTick(70);
     EXPECT_FALSE(rig.host.statusVisible);
 }
@@ -276,7 +276,7 @@ TEST(PlayerWindowRunTest, ClipVariantWithoutAClipLetsThePlayerGo) {
 TEST(PlayerWindowRunTest, FailedLoadUnderAClipIsSaidOnceTheClipIsOver) {
     Rig rig(true, readyClip(2000));
     rig.openAndStart();
-    rig.settings.stage = kStageFailed;
+    rig.settings.stage.advance(rig.settings.stage.load(), kStageFailed);
     rig.run->statusTick(1000);
     EXPECT_EQ(rig.lastStatus(), kLoadingText);
     rig.run->statusTick(2000);

@@ -3,10 +3,9 @@
 // threshold: a pixel is either a sprite colour (never one that turns black in 5-6-5) or exactly
 // black, so the colour key cuts the sprites cleanly while their insides keep smooth shading.
 
-#include "player/SpriteSheet.h"
+#include "demo/SpriteSheet.h"
 
-#include "player/Surface.h"
-#include "player/VectorArt.h"
+#include "demo/VectorArt.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -1403,13 +1402,6 @@ QImage makeSpriteSheet() {
     sheet.fill(qRgb(0, 0, 0));
     art::reduceCovered(layer, kSuper, sheet, keepOffKey);
     return sheet;
-}
-
-int fillSpriteSheet(Surface& surface) {
-    if (surface.width() != kSpriteSheetWidth || surface.height() != kSpriteSheetHeight) return kInvalidArgument;
-    const int status = surface.drawBitmap(makeSpriteSheet());
-    if (status < 0) return status;
-    return surface.setColorKey(Rgb{0, 0, 0});
 }
 
 }  // namespace kalimo

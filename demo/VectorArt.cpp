@@ -1,4 +1,4 @@
-#include "player/VectorArt.h"
+#include "demo/VectorArt.h"
 
 #include <QPolygonF>
 
