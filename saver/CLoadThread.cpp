@@ -119,9 +119,14 @@ void CLoadThread::loadStep() {
         }
     }
 
-    // The wait ends early when the show is ended meanwhile, so that closing is never held up.
+    // Only a check under way (its requester wrote "0" before starting the check process) is worth
+    // waiting for; with no check file nobody will ever answer, and waiting would only hold up the
+    // first frame. The wait ends early when the show is ended meanwhile, so that closing is never
+    // held up.
     int answer = check.readInt(kCheckSection, kCheckKey, 0);
-    while (answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() && !ctx.quitFlag.load()) {
+    const bool checkUnderWay = answer == 0 && !check.readString(kCheckSection, kCheckKey).empty();
+    while (checkUnderWay && answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() &&
+           !ctx.quitFlag.load()) {
         sleepMs(kCheckPollMs);
         answer = check.readInt(kCheckSection, kCheckKey, 0);
     }
