@@ -111,6 +111,8 @@ void CLoadThread::loadStep() {
             options.appDir = holder.appDir;
             options.sleep = [this](int ms) { sleepMs(ms); };
             options.saverRunning = &ctx.saverRunning;
+            options.particleSheet = true;
+            options.helperThreads = true;
             loadPictures(*holder.engine, options);
         } else {
             // A file that failed its checks has no scene to play, whatever its pictures are.
