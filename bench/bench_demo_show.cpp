@@ -3,7 +3,7 @@
 // alpha (hardware effects on). One pass over the album is rendered headless with a seed; the CPU
 // time of every drawFrame (with the offscreen present) is recorded, and so is that of the
 // background build step that follows it. Reported: median, 99th percentile and worst frame, and
-// how many frames took longer than 4 ms.
+// how many frames took longer than 4 ms and than 8 ms.
 //
 // The album is the one the build makes (app/Data/屏保相册/演示相册.sc_ beside the programs);
 // KALIMO_DEMO_ALBUM names another.
@@ -74,7 +74,13 @@ void BM_DemoShowFrame(benchmark::State& state) {
     state.counters["draw_max_ms"] = percentile(draw, 100);
     state.counters["with_build_p99_ms"] = percentile(both, 99);
     state.counters["with_build_max_ms"] = percentile(both, 100);
-    state.counters["draw_over_4ms"] = double(std::count_if(draw.begin(), draw.end(), [](double v) { return v > 4.0; }));
+    auto over = [](const std::vector<double>& v, double ms) {
+        return double(std::count_if(v.begin(), v.end(), [ms](double t) { return t > ms; }));
+    };
+    state.counters["draw_over_4ms"] = over(draw, 4.0);
+    // Over 8 ms a frame eats half of the 16 ms gate: the hitch a user sees at a screen change.
+    state.counters["draw_over_8ms"] = over(draw, 8.0);
+    state.counters["with_build_over_8ms"] = over(both, 8.0);
 }
 // Screen effect 7 ("彩心", rising hearts) over about one pass of the album.
 BENCHMARK(BM_DemoShowFrame)->Args({7, 12000})->Iterations(1)->Unit(benchmark::kSecond);

@@ -3,9 +3,13 @@
 #include "formats/AlbumContainer.h"
 #include "player/AlbumLoader.h"
 #include "player/PlayerEngine.h"
+#include "player/ScreenEffects.h"
 #include "player/Surface.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <thread>
 
 namespace kalimo {
 
@@ -48,51 +52,150 @@ public:
     bool run(std::string& error);
 
 private:
+    // One picture to decode into its pool surface.
+    struct Job {
+        ItemKind kind;
+        int number;                      // from 0 within its kind
+        const ContainerEntry* entry;
+        Surface* surface;
+        bool fromTestFile;               // the template author's background override
+        bool cleanKeys;                  // an animation picture or a frame picture of mask 0 or 3
+        std::atomic<bool> done{false};
+        bool ok = false;
+    };
+
     bool running() const { return !options_.saverRunning || options_.saverRunning->load(); }
     void pause(int ms) const {
         if (options_.sleep) options_.sleep(ms);
     }
-    // Decodes one picture into a pool surface; false when it cannot be drawn.
-    bool decode(Surface* surface, const ContainerEntry& entry, const AlbumContainer& album) {
-        if (!surface) return false;
-        auto bytes = album.itemBytes(entry);
+    bool decode(Job& job, const AlbumContainer& album) const {
+        if (!job.surface) return false;
         bool decoded = false;
-        return surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
+        if (job.fromTestFile)
+            return job.surface->loadImageFile(options_.appDir / kTestBackgroundFile, &decoded) >= 0 && decoded;
+        auto bytes = album.itemBytes(*job.entry);
+        return job.surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
     }
-    // Loads the entries of one kind into slots 0 … count-1; false when a picture failed.
-    // `slot` gives the pool surface of the k-th picture (from 0).
-    bool loadKind(const AlbumContainer& album, ItemKind kind, int count, const std::function<Surface*(int)>& slot,
-                  std::string& error);
+    static void cleanKeys(const Job& job) {
+        if (job.kind == ItemKind::Animation) cleanAnimationKeys(*job.surface);
+        else cleanFrameKeys(*job.surface);
+    }
+    // Lists the entries of one kind for slots 0 … count-1; `slot` gives the pool surface of the
+    // k-th picture (from 0).
+    void listKind(const AlbumContainer& album, ItemKind kind, int count, const std::function<Surface*(int)>& slot);
+    // The first failed picture in loading order; false (and *error) when there is one.
+    bool allDecoded(std::string& error) const;
+    // On the calling thread, in order, with the pauses after every picture and every cleaned surface.
+    bool runAlone(const AlbumContainer& album, std::string& error);
+    // On helper threads while the calling thread waits.
+    bool runOnHelpers(const AlbumContainer& album, std::string& error);
 
     PlayerEngine& engine_;
     const PictureLoadOptions& options_;
+    std::deque<Job> jobs_;
 };
 
-bool Loader::loadKind(const AlbumContainer& album, ItemKind kind, int count,
-                      const std::function<Surface*(int)>& slot, std::string& error) {
+void Loader::listKind(const AlbumContainer& album, ItemKind kind, int count,
+                      const std::function<Surface*(int)>& slot) {
     std::error_code ec1, ec2;
     const bool useTestBackground = kind == ItemKind::Background &&
                                    std::filesystem::exists(options_.appDir / kTestBackgroundFile, ec1) &&
                                    std::filesystem::exists(options_.appDir / kTestScriptFile, ec2);
     const auto& entries = kind == ItemKind::Photo ? album.albumEntries() : album.templateEntries();
+    const SceneModel& model = engine_.model();
     int k = 0;
     for (const ContainerEntry& entry : entries) {
-        if (k >= count || !running()) break;
+        if (k >= count) break;
         if (entry.kind != static_cast<std::uint8_t>(kind)) continue;
-        Surface* surface = slot(k);
-        bool ok;
-        if (k == 0 && useTestBackground) {
-            bool decoded = false;
-            ok = surface && surface->loadImageFile(options_.appDir / kTestBackgroundFile, &decoded) >= 0 && decoded;
+        Job& job = jobs_.emplace_back();
+        job.kind = kind;
+        job.number = k;
+        job.entry = &entry;
+        job.surface = slot(k);
+        job.fromTestFile = k == 0 && useTestBackground;
+        if (kind == ItemKind::Animation) {
+            job.cleanKeys = true;
+        } else if (kind == ItemKind::Frame && k < kMaxFrames) {
+            const int mask = model.frames[std::size_t(k)].mask;
+            job.cleanKeys = mask == 0 || mask == 3;
         } else {
-            ok = decode(surface, entry, album);
-        }
-        pause(kPicturePauseMs);
-        if (!ok) {
-            error = "cannot decode " + std::string(kindName(kind)) + " " + std::to_string(k + 1);
-            return false;
+            job.cleanKeys = false;
         }
         ++k;
+    }
+}
+
+bool Loader::allDecoded(std::string& error) const {
+    // A failed picture fails its kind; the first failure in loading order is the one reported.
+    for (const Job& job : jobs_) {
+        if (!job.done.load(std::memory_order_acquire)) return true;  // the show ended first
+        if (job.ok) continue;
+        error = "cannot decode " + std::string(kindName(job.kind)) + " " + std::to_string(job.number + 1);
+        return false;
+    }
+    return true;
+}
+
+bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
+    // A failed decode ends the loop of its kind; the following kinds are still decoded.
+    std::optional<ItemKind> failedKind;
+    for (Job& job : jobs_) {
+        if (!running()) break;
+        if (failedKind == job.kind) continue;
+        job.ok = decode(job, album);
+        job.done.store(true, std::memory_order_release);
+        pause(kPicturePauseMs);
+        if (!job.ok) failedKind = job.kind;
+    }
+    bool ok = allDecoded(error);
+    if (ok && running() && engine_.buildGradientMasks() < 0) {
+        error = "cannot build the gradient masks";
+        ok = false;
+    }
+    if (!ok) return false;
+    // Animation pictures first, then frame pictures, as they were listed.
+    for (const Job& job : jobs_) {
+        if (!running()) break;
+        if (!job.cleanKeys || !job.done.load()) continue;
+        cleanKeys(job);
+        pause(kPicturePauseMs);
+    }
+    return true;
+}
+
+bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
+    // The helpers run at ordinary priority, so the window's thread keeps its share of the machine
+    // without the pauses; the calling thread (raised above both) only waits. Each picture's keys
+    // are cleaned by the helper that decoded it, while its pixels are still in the cache. The
+    // particle sheet and the gradient masks, the longest single pieces, go first.
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> sheetStatus{kSurfaceOk}, maskStatus{kSurfaceOk};
+    const int helpers = std::clamp(int(std::thread::hardware_concurrency()), 1, 2);
+    {
+        std::vector<std::jthread> threads;
+        for (int h = 0; h < helpers; ++h) {
+            threads.emplace_back([&, h] {
+                if (h == 0 && options_.particleSheet) sheetStatus = loadParticleSheet(engine_);
+                if (h == helpers - 1) maskStatus = engine_.buildGradientMasks();
+                while (running()) {
+                    const std::size_t i = next.fetch_add(1);
+                    if (i >= jobs_.size()) break;
+                    Job& job = jobs_[i];
+                    job.ok = decode(job, album);
+                    if (job.ok && job.cleanKeys) cleanKeys(job);
+                    job.done.store(true, std::memory_order_release);
+                }
+            });
+        }
+    }  // the calling thread sleeps in the joins; a helper stops at its next picture once the show ends
+    if (!allDecoded(error)) return false;
+    if (sheetStatus < 0) {
+        error = "cannot draw the particle sheet";
+        return false;
+    }
+    if (running() && maskStatus < 0) {
+        error = "cannot build the gradient masks";
+        return false;
     }
     return true;
 }
@@ -113,45 +216,27 @@ bool Loader::run(std::string& error) {
     }
 
     const SceneModel& model = engine_.model();
-    bool ok = true;
-    // A failed kind ends its own loop only; the first failure is the one reported.
-    std::string kindError;
-    auto load = [&](ItemKind kind, int count, const std::function<Surface*(int)>& slot) {
-        if (!loadKind(*album, kind, count, slot, kindError)) {
-            if (ok) error = kindError;
-            ok = false;
-        }
-    };
     // Pictures are numbered from 1 in the script, photos from 0.
-    load(ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
-         [&](int k) { return pool.backgroundPicture(k + 1); });
-    load(ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
-         [&](int k) { return pool.animationPicture(k + 1); });
-    load(ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
-         [&](int k) { return pool.framePicture(k + 1); });
-    load(ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()), [&](int k) { return pool.photo(k); });
-    album.reset();
+    listKind(*album, ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
+             [&](int k) { return pool.backgroundPicture(k + 1); });
+    listKind(*album, ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
+             [&](int k) { return pool.animationPicture(k + 1); });
+    listKind(*album, ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
+             [&](int k) { return pool.framePicture(k + 1); });
+    listKind(*album, ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
+             [&](int k) { return pool.photo(k); });
 
-    if (ok && running() && engine_.buildGradientMasks() < 0) {
-        error = "cannot build the gradient masks";
-        ok = false;
+    bool ok;
+    if (options_.helperThreads) {
+        ok = runOnHelpers(*album, error);
+    } else {
+        if (options_.particleSheet && loadParticleSheet(engine_) < 0) {
+            error = "cannot draw the particle sheet";
+            return false;
+        }
+        ok = runAlone(*album, error);
     }
     if (!ok) return false;
-
-    for (int i = 1; i <= pool.animationCount() && running(); ++i) {
-        if (Surface* s = pool.animationPicture(i)) {
-            cleanAnimationKeys(*s);
-            pause(kPicturePauseMs);
-        }
-    }
-    for (int i = 1; i <= std::min(pool.frameCount(), kMaxFrames) && running(); ++i) {
-        const int mask = model.frames[std::size_t(i - 1)].mask;
-        Surface* s = pool.framePicture(i);
-        if (s && (mask == 0 || mask == 3)) {
-            cleanFrameKeys(*s);
-            pause(kPicturePauseMs);
-        }
-    }
     if (!running()) {
         error = "the show ended while loading";
         return false;

@@ -22,6 +22,14 @@ struct PictureLoadOptions {
     std::function<void(int ms)> sleep;
     // Cleared when the show is ended while loading; nullptr: never.
     const std::atomic<bool>* saverRunning = nullptr;
+    // Also paints the screen effects' particle sheet (loadParticleSheet), so that the host need not
+    // paint it before loading starts.
+    bool particleSheet = false;
+    // Decodes on helper threads (one per core, at most two) at ordinary priority, with the sheet
+    // and the gradient masks beside the pictures, while the calling thread only waits for them:
+    // the window's thread keeps its share without pauses adding up. Without it the calling thread
+    // does everything in order, pausing after each picture.
+    bool helperThreads = false;
 };
 
 // Runs the step on the engine's pool (created by initDisplay). True when every picture was

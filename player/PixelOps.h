@@ -68,6 +68,9 @@ void stretchKeyed(const BlitInfo& b); // the same, skipping key pixels
 void blend(const BlitInfo& b);        // dst := blendPixel(src, dst, alpha)
 void fill(const BlitInfo& b);         // dst := value
 void rotate(const RotateInfo& r);
+// 5-6-5 to 32-bit 0xFFRRGGBB (a window's XRGB format), each field widened by repeating its top
+// bits (as QImage converts): dstPitch is in bytes of 4-byte pixels; src and dst do not overlap.
+void toXrgb32(const BlitInfo& b);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
 enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
@@ -82,6 +85,7 @@ void stretchKeyed(const BlitInfo& b);
 void blend(const BlitInfo& b);
 void fill(const BlitInfo& b);
 void rotate(const RotateInfo& r);
+void toXrgb32(const BlitInfo& b);
 }  // namespace reference
 
 }  // namespace kalimo::pixelops

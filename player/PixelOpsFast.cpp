@@ -353,6 +353,59 @@ void stretchImpl(const BlitInfo& b, bool keyed) {
     }
 }
 
+
+// ---- 5-6-5 to XRGB --------------------------------------------------------------------------
+
+inline std::uint32_t xrgbPixel(std::uint16_t p) {
+    const std::uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+void xrgbRowPlain(std::uint32_t* d, const std::uint16_t* s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = xrgbPixel(s[i]);
+}
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+void xrgbRowSse2(std::uint32_t* d, const std::uint16_t* s, int n) {
+    const __m128i m6 = _mm_set1_epi16(63), m5 = _mm_set1_epi16(31), alpha = _mm_set1_epi16(short(0xFF00));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i r5 = _mm_srli_epi16(p, 11);
+        const __m128i g6 = _mm_and_si128(_mm_srli_epi16(p, 5), m6);
+        const __m128i b5 = _mm_and_si128(p, m5);
+        const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+        const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+        const __m128i gb = _mm_or_si128(b, _mm_slli_epi16(g, 8));   // bytes b, g
+        const __m128i ar = _mm_or_si128(r, alpha);                   // bytes r, 0xFF
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi16(gb, ar));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_unpackhi_epi16(gb, ar));
+    }
+    xrgbRowPlain(d + i, s + i, n - i);
+}
+
+__attribute__((target("avx2"))) void xrgbRowAvx2(std::uint32_t* d, const std::uint16_t* s, int n) {
+    const __m256i m6 = _mm256_set1_epi16(63), m5 = _mm256_set1_epi16(31), alpha = _mm256_set1_epi16(short(0xFF00));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i r5 = _mm256_srli_epi16(p, 11);
+        const __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(p, 5), m6);
+        const __m256i b5 = _mm256_and_si256(p, m5);
+        const __m256i r = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
+        const __m256i g = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
+        const __m256i b = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
+        const __m256i gb = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+        const __m256i ar = _mm256_or_si256(r, alpha);
+        // The unpacks work within 128-bit halves: pixels 0-3 and 8-11, then 4-7 and 12-15.
+        const __m256i lo = _mm256_unpacklo_epi16(gb, ar), hi = _mm256_unpackhi_epi16(gb, ar);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    xrgbRowSse2(d + i, s + i, n - i);
+}
+#endif
 }  // namespace
 
 int simdLevel() {
@@ -417,6 +470,18 @@ void fill(const BlitInfo& b) {
         return;
     }
     for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), b.dstWidth, b.value);
+}
+
+void toXrgb32(const BlitInfo& b) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
+    void (*row)(std::uint32_t*, const std::uint16_t*, int) = xrgbRowPlain;
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) row = xrgbRowAvx2;
+    else if (simdLevel() >= kSimdSse2) row = xrgbRowSse2;
+#endif
+    for (int y = 0; y < b.dstHeight; ++y)
+        row(reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch),
+            reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch), b.dstWidth);
 }
 
 }  // namespace kalimo::pixelops

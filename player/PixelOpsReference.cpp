@@ -65,4 +65,15 @@ void rotate(const RotateInfo& r) {
     }
 }
 
+void toXrgb32(const BlitInfo& b) {
+    for (int y = 0; y < b.dstHeight; ++y) {
+        const auto* s = reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch);
+        auto* d = reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch);
+        for (int x = 0; x < b.dstWidth; ++x) {
+            const std::uint32_t r = s[x] >> 11, g = (s[x] >> 5) & 63, bl = s[x] & 31;
+            d[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((bl << 3) | (bl >> 2));
+        }
+    }
+}
+
 }  // namespace kalimo::pixelops::reference

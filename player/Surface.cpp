@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -56,7 +59,18 @@ Detached detach(const Surface& src, const Rect& r) {
 
 // ---- Surface ---------------------------------------------------------------------------------
 
-Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, std::unique_ptr<std::uint8_t[]> px)
+// Large surfaces take fresh zero pages straight from the system: the kernel hands them out only as
+// they are first written, so a show's pool costs no time to create and no memory for the parts an
+// album never draws into (a cleared heap block would be written through, page by page, at once).
+constexpr std::size_t kMappedPixelsMin = 256 * 1024;
+
+void Surface::PixelRelease::operator()(std::uint8_t* p) const noexcept {
+    if (!p) return;
+    if (bytes >= kMappedPixelsMin) ::munmap(p, bytes);
+    else std::free(p);
+}
+
+Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, Pixels px)
     : width_(w), height_(h), pitch_(pitch), memory_(memory), pixels_(std::move(px)) {}
 
 Surface::~Surface() {
@@ -69,7 +83,15 @@ std::unique_ptr<Surface> Surface::create(int width, int height, SurfaceMemory me
     if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
     if (pitchBytes != 0 && (pitchBytes < width * 2 || pitchBytes % 2 != 0)) return nullptr;
     const std::ptrdiff_t pitch = pitchBytes ? pitchBytes : std::ptrdiff_t(width) * 2;
-    std::unique_ptr<std::uint8_t[]> px(new (std::nothrow) std::uint8_t[std::size_t(pitch) * std::size_t(height)]());
+    const std::size_t bytes = std::size_t(pitch) * std::size_t(height);
+    std::uint8_t* taken = nullptr;
+    if (bytes >= kMappedPixelsMin) {
+        void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m != MAP_FAILED) taken = static_cast<std::uint8_t*>(m);
+    } else {
+        taken = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    }
+    Pixels px(taken, PixelRelease{bytes});
     if (!px) return nullptr;
     return std::unique_ptr<Surface>(new Surface(width, height, pitch, memory, std::move(px)));
 }

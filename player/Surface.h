@@ -108,7 +108,13 @@ public:
 
 private:
     enum State { kFree = 0, kLocked = 1, kDrawing = 2 };
-    Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, std::unique_ptr<std::uint8_t[]> px);
+    // Gives pixel memory back the way it was taken (see Surface::create).
+    struct PixelRelease {
+        std::size_t bytes = 0;
+        void operator()(std::uint8_t* p) const noexcept;
+    };
+    using Pixels = std::unique_ptr<std::uint8_t[], PixelRelease>;
+    Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, Pixels px);
     bool acquire(State how, bool wait);
     void releaseState();
     int loadOtherPicture(const std::uint8_t* bytes, std::size_t length, bool* decoded);
@@ -117,7 +123,7 @@ private:
     int width_ = 0, height_ = 0;
     std::ptrdiff_t pitch_ = 0;
     SurfaceMemory memory_ = SurfaceMemory::System;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    Pixels pixels_;
     bool keyed_ = false;
     std::uint16_t key_ = 0;
     std::atomic<int> state_{kFree};

@@ -117,6 +117,8 @@ void CLoadThread::loadStep() {
             options.appDir = holder.appDir;
             options.sleep = [this](int ms) { sleepMs(ms); };
             options.saverRunning = &ctx.saverRunning;
+            options.particleSheet = true;
+            options.helperThreads = true;
             const bool loaded = loadPictures(*holder.engine, options);
             // From "loading" only: a window that gave up waiting has moved on to "ending".
             holder.settings.stage.advance(kStageLoading, loaded ? kStageLoaded : kStageFailed);
@@ -127,9 +129,14 @@ void CLoadThread::loadStep() {
         }
     }
 
-    // The wait ends early when the show is ended meanwhile, so that closing is never held up.
+    // Only a check under way (its requester wrote "0" before starting the check process) is worth
+    // waiting for; with no check file nobody will ever answer, and waiting would only hold up the
+    // first frame. The wait ends early when the show is ended meanwhile, so that closing is never
+    // held up.
     int answer = check.readInt(kCheckSection, kCheckKey, 0);
-    while (answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() && !ctx.quitFlag.load()) {
+    const bool checkUnderWay = answer == 0 && !check.readString(kCheckSection, kCheckKey).empty();
+    while (checkUnderWay && answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() &&
+           !ctx.quitFlag.load()) {
         sleepMs(kCheckPollMs);
         answer = check.readInt(kCheckSection, kCheckKey, 0);
     }

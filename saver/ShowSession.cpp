@@ -2,7 +2,6 @@
 
 #include "core/Startup.h"
 #include "player/AlbumLoader.h"
-#include "player/ScreenEffects.h"
 #include "player/Screenshot.h"
 #include "player/ShowRenderer.h"
 #include "saver/PlayerWindowRun.h"
@@ -96,8 +95,8 @@ int AlbumShowSession::initDisplay(const DisplayFactory& makeDisplay) {
     if (!holder.engine || !makeDisplay) return -1;
     const int status = holder.engine->initDisplay(makeDisplay);
     // 1 is a display that could not be made at all: a failure as much as a negative status.
+    // The particle sheet is painted by the render thread while it loads the pictures.
     if (status != 0) return status < 0 ? status : -1;
-    loadParticleSheet(*holder.engine);
     return 0;
 }
 

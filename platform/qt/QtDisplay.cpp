@@ -1,6 +1,8 @@
 #include "platform/qt/QtDisplay.h"
 
 #include "player/DisplayFit.h"
+#include "player/PixelOps.h"
+#include "player/Surface.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,7 +20,7 @@ namespace kalimo {
 
 struct QtDisplay::Front {
     std::mutex mutex;
-    QImage image;                    // Format_RGB16, the last presented frame
+    QImage image;                    // Format_RGB32 (the window's own format), the last presented frame
     bool presented = false;          // until the first frame the window paints its own background
     std::uint64_t generation = 0;    // frames presented
     std::uint64_t paintedGeneration = 0;
@@ -30,10 +32,23 @@ namespace {
 
 // Paints the front picture in place of the window's own painting. Lives in the window's thread
 // as its child, so a queued repaint after the display is gone is simply dropped.
+QEvent::Type repaintEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 class FramePainter final : public QObject {
 public:
     FramePainter(QWidget* window, std::shared_ptr<QtDisplay::Front> front)
-        : QObject(window), front_(std::move(front)) {}
+        : QObject(window), window_(window), front_(std::move(front)) {}
+
+    // A frame presented from the render thread: repaint now, on the window's thread.
+    bool event(QEvent* event) override {
+        if (event->type() != repaintEventType()) return QObject::event(event);
+        front_->repaintQueued = false;
+        window_->repaint();
+        return true;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
@@ -53,6 +68,7 @@ public:
     }
 
 private:
+    QWidget* window_;  // the parent: lives as long as this painter
     // With the front picture's mutex held.
     void paint(QWidget* w) {
         QPainter p(w);
@@ -87,7 +103,8 @@ int QtDisplay::openOutput(int width, int height) {
     if (!window_) return kInvalidArgument;
     {
         std::lock_guard lock(front_->mutex);
-        front_->image = QImage(width, height, QImage::Format_RGB16);
+        // Kept in the window's format, so painting it is a plain copy into the backing store.
+        front_->image = QImage(width, height, QImage::Format_RGB32);
         if (front_->image.isNull()) return kOutOfMemory;
         front_->image.fill(Qt::black);
     }
@@ -132,11 +149,17 @@ int QtDisplay::present() {
         std::lock_guard lock(front_->mutex);
         QImage& img = front_->image;
         if (img.width() != back->width() || img.height() != back->height()) return kSurfaceLost;
-        // The one copy a frame needs: the render thread draws the next frame into the back buffer
-        // while the window may still be painting this one, and the mutex keeps either side from
-        // seeing half a frame.
-        const std::size_t rowBytes = std::size_t(back->width()) * 2;
-        for (int y = 0; y < back->height(); ++y) std::memcpy(img.scanLine(y), back->row(y), rowBytes);
+        // The one conversion a frame needs, with the vector kernels, on the render thread: it draws
+        // the next frame into the back buffer while the window may still be painting this one, and
+        // the mutex keeps either side from seeing half a frame.
+        pixelops::BlitInfo b;
+        b.src = back->bytes();
+        b.srcPitch = back->pitch();
+        b.dst = img.bits();
+        b.dstPitch = img.bytesPerLine();
+        b.dstWidth = back->width();
+        b.dstHeight = back->height();
+        pixelops::toXrgb32(b);
         front_->presented = true;
         ++front_->generation;
     }
@@ -145,15 +168,7 @@ int QtDisplay::present() {
         window_->repaint();
     } else if (!front_->repaintQueued.exchange(true)) {
         // One repaint waiting at a time: a slow window skips frames rather than queueing them.
-        auto front = front_;
-        QPointer<QWidget> window = window_;
-        QMetaObject::invokeMethod(
-            painter_.data(),
-            [front, window] {
-                front->repaintQueued = false;
-                if (window) window->repaint();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(painter_.data(), new QEvent(repaintEventType()));
     }
     return kSurfaceOk;
 }

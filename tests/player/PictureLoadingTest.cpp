@@ -124,6 +124,50 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     EXPECT_EQ(pauses.size(), 1u + 6u + 2u);
 }
 
+TEST_F(PictureLoadingTest, AHelperThreadDecodesTheSamePicturesAndPaintsTheParticleSheet) {
+    // Every album picture of the pool, pixel for pixel.
+    auto pictures = [this] {
+        std::vector<std::vector<std::uint16_t>> all;
+        SurfacePool& pool = engine->pool();
+        std::vector<Surface*> list = {pool.backgroundPicture(1), pool.animationPicture(1), pool.framePicture(1),
+                                      pool.framePicture(2), pool.photo(0), pool.photo(1)};
+        for (Surface* s : list) {
+            all.emplace_back();
+            for (int y = 0; y < s->height(); ++y) all.back().insert(all.back().end(), s->row(y), s->row(y) + s->width());
+        }
+        return all;
+    };
+    auto sheetPainted = [this] {
+        const Surface* sheet = engine->pool().startPicture();
+        for (int y = 0; y < sheet->height(); ++y)
+            for (int x = 0; x < sheet->width(); ++x)
+                if (sheet->pixel(x, y) != 0) return true;
+        return false;
+    };
+    open(recipe());
+    std::string error;
+    ASSERT_TRUE(loadPictures(*engine, options(), &error)) << error;
+    const auto alone = pictures();
+    EXPECT_FALSE(sheetPainted());
+
+    open(recipe());
+    PictureLoadOptions o = options();
+    o.helperThreads = true;
+    o.particleSheet = true;
+    ASSERT_TRUE(loadPictures(*engine, o, &error)) << error;
+    EXPECT_EQ(settings.stage.load(), kStageLoaded);
+    EXPECT_TRUE(pictures() == alone);
+    EXPECT_TRUE(sheetPainted());
+
+    // A bad picture is still the one reported, whichever thread met it.
+    test::AlbumRecipe bad = recipe();
+    bad.photos[1] = {0xFF, 0xD8, 0xFF, 0xE0, 'n', 'o', 't', 0xFF, 0xD9};
+    open(bad);
+    EXPECT_FALSE(loadPictures(*engine, o, &error));
+    EXPECT_EQ(settings.stage.load(), kStageFailed);
+    EXPECT_NE(error.find("photo 2"), std::string::npos) << error;
+}
+
 TEST_F(PictureLoadingTest, UndecodablePictureFailsTheLoad) {
     test::AlbumRecipe s = recipe();
     s.photos[1] = {0xFF, 0xD8, 0xFF, 0xE0, 'n', 'o', 't', 0xFF, 0xD9};

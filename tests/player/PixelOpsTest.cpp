@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdint>
 #include <algorithm>
 #include <cmath>
@@ -173,6 +175,50 @@ TEST_P(PixelOpsFastVsReference, ManyRandomCasesAtEveryLevel) {
 INSTANTIATE_TEST_SUITE_P(AllOps, PixelOpsFastVsReference,
                          ::testing::Values(Op::Copy, Op::CopyKeyed, Op::Stretch, Op::StretchKeyed, Op::Blend, Op::Fill),
                          [](const ::testing::TestParamInfo<Op>& info) { return std::string(opName(info.param)); });
+
+TEST(PixelOpsToXrgb32, MatchesTheReferenceAtEveryLevelAndQtsOwnConversion) {
+    // Every 5-6-5 value once, then padded rows of odd widths for the vector loops' tails.
+    std::vector<std::uint16_t> all(65536);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint16_t(i);
+    QImage image(reinterpret_cast<const uchar*>(all.data()), 256, 256, 512, QImage::Format_RGB16);
+    const QImage qt = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<std::uint32_t> ref(65536);
+    BlitInfo b;
+    b.src = reinterpret_cast<const std::uint8_t*>(all.data());
+    b.srcPitch = 512;
+    b.dstPitch = 1024;
+    b.dstWidth = 256;
+    b.dstHeight = 256;
+    b.dst = reinterpret_cast<std::uint8_t*>(ref.data());
+    reference::toXrgb32(b);
+    for (int i = 0; i < 65536; i += 1) {
+        ASSERT_EQ(ref[std::size_t(i)], reinterpret_cast<const std::uint32_t*>(qt.constScanLine(i / 256))[i % 256])
+            << std::hex << i;
+    }
+    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+        limitSimdLevel(level);
+        if (simdLevel() < level) break;
+        for (int width : {1, 7, 8, 15, 16, 17, 33, 255, 1366}) {
+            const int height = 3;
+            std::vector<std::uint16_t> src(std::size_t(width + 5) * height);
+            for (std::size_t i = 0; i < src.size(); ++i) src[i] = std::uint16_t(i * 40503u);
+            std::vector<std::uint32_t> fast(std::size_t(width + 3) * height, 0x12345678u), slow = fast;
+            BlitInfo f;
+            f.src = reinterpret_cast<const std::uint8_t*>(src.data());
+            f.srcPitch = (width + 5) * 2;
+            f.dstPitch = (width + 3) * 4;
+            f.dstWidth = width;
+            f.dstHeight = height;
+            BlitInfo r = f;
+            f.dst = reinterpret_cast<std::uint8_t*>(fast.data());
+            r.dst = reinterpret_cast<std::uint8_t*>(slow.data());
+            toXrgb32(f);
+            reference::toXrgb32(r);
+            EXPECT_EQ(fast, slow) << "width " << width << " level " << level;
+        }
+    }
+    limitSimdLevel(kSimdAvx2);
+}
 
 TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
     const double special[] = {0, 90, 180, 270, 360, -90, 45, 0.001, 89.999, 359.99};

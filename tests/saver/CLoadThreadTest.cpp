@@ -128,17 +128,48 @@ TEST(CLoadThreadTest, NothingIsDrawnOnceTheShowIsOver) {
     EXPECT_EQ(rig.holder.engine, nullptr);
 }
 
-TEST(CLoadThreadTest, WithoutAnAnswerTheLoaderWaitsThreeSecondsAndDropsTheSong) {
-    LoaderRig rig("MUSIC=0\r\n");
-    rig.openShow(test::smallAlbum());
-    test::writeText(rig.ctx.albumMusicFile, "song");  // left by someone else
-    const std::int64_t start = rig.clock;
-    rig.loader->turn();
-    EXPECT_EQ(rig.stage(), kStageLoaded);
-    EXPECT_GE(rig.clock - start, 3000);
-    EXPECT_LT(rig.clock - start, 3100);
-    EXPECT_FALSE(fs::exists(rig.ctx.albumMusicFile));
-    EXPECT_FALSE(fs::exists(rig.ctx.checkFile1));
+TEST(CLoadThreadTest, TheLoaderWaitsForASongCheckOnlyWhileOneIsUnderWay) {
+    struct Case {
+        const char* name;
+        const char* checkFile;  // check file 1 when stage 1 begins; nullptr: none
+        int answerAfterMs;      // the check process writes "2" after this long; -1: never
+        int minWaitMs, maxWaitMs;
+        bool songKept;
+    };
+    const std::vector<Case> cases = {
+        // Nobody asked for a check: nothing will ever answer, so the first frame is not held up.
+        {"no check asked", nullptr, -1, 0, 1000, false},
+        {"check file without a flag", "[CHECK]\r\n", -1, 0, 1000, false},
+        {"check never answered", "[CHECK]\r\nCheck_Flag=0\r\n", -1, 3000, 3100, false},
+        {"check answered: the song plays", "[CHECK]\r\nCheck_Flag=0\r\n", 1500, 1500, 1600, true},
+        {"check answered: a bad song", "[CHECK]\r\nCheck_Flag=0\r\n", 1500, 1500, 1600, false},
+    };
+    for (const auto& c : cases) {
+        LoaderRig rig("MUSIC=0\r\n");
+        rig.openShow(test::smallAlbum());
+        test::writeText(rig.ctx.albumMusicFile, "song");  // left by the album maker's check
+        if (c.checkFile) test::writeText(rig.ctx.checkFile1, c.checkFile);
+        const std::int64_t start = rig.clock;
+        const bool plays = c.songKept;
+        // The check process answers on its own time, seen through the loader's sleeps.
+        LoadThreadSetup setup;
+        setup.context = &rig.ctx;
+        setup.holder = &rig.holder;
+        setup.music = rig.music;
+        setup.clock = [&rig] { return rig.clock; };
+        setup.sleep = [&](int ms) {
+            rig.clock += ms;
+            if (c.answerAfterMs >= 0 && rig.clock - start >= c.answerAfterMs && fs::exists(rig.ctx.checkFile1))
+                ConfigStore(rig.ctx.checkFile1).writeString("CHECK", "Check_Flag", plays ? "2" : "3");
+        };
+        CLoadThread loader(setup);
+        loader.turn();
+        EXPECT_EQ(rig.stage(), kStageLoaded) << c.name;
+        EXPECT_GE(rig.clock - start, c.minWaitMs) << c.name;
+        EXPECT_LT(rig.clock - start, c.maxWaitMs) << c.name;
+        EXPECT_EQ(fs::exists(rig.ctx.albumMusicFile), c.songKept) << c.name;
+        EXPECT_FALSE(fs::exists(rig.ctx.checkFile1)) << c.name;
+    }
 }
 
 TEST(CLoadThreadTest, MusicStartsByTheSettings) {

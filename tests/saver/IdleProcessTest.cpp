@@ -231,8 +231,9 @@ TEST(IdleProcessTest, AlbumCoversEveryScreenAfterAMinuteAndAKeyEndsItThenLocks) 
     EXPECT_EQ(w.launches(), 0) << "the show in progress is not counted yet; nothing else started";
     EXPECT_FALSE(fs::exists(record)) << "no lock while the show runs";
 
-    // The user's first key ends the show; the lock comes then.
-    w.run("xdotool", {"key", "space"});
+    // The user's first key ends the show; the lock comes then. (Not the space bar: once the show
+    // plays, that one pauses it.)
+    w.run("xdotool", {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !w.showing(); }, 20)) << w.log();
     ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }, 10)) << w.log();
     EXPECT_EQ(test::readText(record), record.string() + "\n");
