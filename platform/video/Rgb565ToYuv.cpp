@@ -1,6 +1,5 @@
 #include "platform/video/Rgb565ToYuv.h"
 
-
 namespace kalimo::platform {
 namespace {
 
@@ -28,7 +27,7 @@ inline std::uint8_t luma(std::uint16_t p) {
     return std::uint8_t((sum >> 8) + 16);
 }
 
-void lumaRow(const std::uint16_t* src, int width, std::uint8_t* dst) {
+inline void lumaRow(const std::uint16_t* src, int width, std::uint8_t* dst) {
     for (int x = 0; x < width; ++x) dst[x] = luma(src[x]);
 }
 
@@ -36,7 +35,14 @@ inline std::uint8_t clampByte(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ?
 
 }  // namespace
 
-void rgb565ToYuv420(const std::uint16_t* pixels, int width, int height, std::ptrdiff_t pitchBytes,
+// On x86-64 a second copy for AVX2 (twice the lanes) is chosen at load time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KALIMO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KALIMO_VECTOR_CLONES
+#endif
+
+KALIMO_VECTOR_CLONES void rgb565ToYuv420(const std::uint16_t* pixels, int width, int height, std::ptrdiff_t pitchBytes,
                     std::uint8_t* y, int yStride, std::uint8_t* u, int uStride, std::uint8_t* v, int vStride) {
     if (!pixels || width <= 0 || height <= 0) return;
     const auto* base = reinterpret_cast<const std::uint8_t*>(pixels);
