@@ -27,8 +27,9 @@ function(kalimo_test_folder folder)
   target_link_libraries(${target} PRIVATE kalimo_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # gtest_discover_tests passes PROPERTIES through a command line that splits a list value, so an
   # ENVIRONMENT of several variables would keep only the first; running every test (and the
-  # discovery) through env(1) sets them all.
+  # discovery) through env(1) sets them all. No test reaches the user's display or session bus: a
+  # test that needs either starts its own and says so.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;KALIMO_TEST=1;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime")
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;KALIMO_TEST=1;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime;DISPLAY=;DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/test-runtime/no-session-bus")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
 endfunction()

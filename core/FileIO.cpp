@@ -86,6 +86,11 @@ std::string cannotRead(const fs::path& file, const FileReadStatus& status) {
 }
 
 bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size, std::string* why) {
+    const std::span<const std::uint8_t> whole(static_cast<const std::uint8_t*>(data), size);
+    return writeFileAtomic(file, std::span<const std::span<const std::uint8_t>>(&whole, 1), why);
+}
+
+bool writeFileAtomic(const fs::path& file, std::span<const std::span<const std::uint8_t>> parts, std::string* why) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     removeDeadTemporaries(file);
     char suffix[48];
@@ -105,17 +110,20 @@ bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size, s
     // Keep the permissions of the file being replaced.
     struct stat old {};
     if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            note(n < 0 ? errno : ENOSPC);
-            break;
+    for (const auto& part : parts) {
+        const std::uint8_t* p = part.data();
+        std::size_t left = part.size();
+        while (left > 0 && !error) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                note(n < 0 ? errno : ENOSPC);
+                break;
+            }
+            p += n;
+            left -= std::size_t(n);
         }
-        p += n;
-        left -= std::size_t(n);
+        if (error) break;
     }
     if (!error && ::fsync(fd) != 0) note(errno);
     if (::close(fd) != 0) note(errno);

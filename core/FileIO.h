@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::string cannotRead(const std::filesystem::path& file, const FileReadStatus& 
 // temporary removed). Temporaries of the same target left by a process that has died (killed
 // mid-write) are removed first.
 bool writeFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     std::string* why = nullptr);
+// The same for a file made of pieces held in different places, written one after the other, so a
+// large file need not be assembled in memory first.
+bool writeFileAtomic(const std::filesystem::path& file, std::span<const std::span<const std::uint8_t>> parts,
                      std::string* why = nullptr);
 inline bool writeFileAtomic(const std::filesystem::path& file, const Bytes& bytes, std::string* why = nullptr) {
     return writeFileAtomic(file, bytes.data(), bytes.size(), why);

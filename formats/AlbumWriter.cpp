@@ -145,18 +145,27 @@ std::optional<AlbumMakeResult> checkRequest(const AlbumMakeRequest& request, Pho
     return std::nullopt;
 }
 
-std::optional<AlbumMakeResult> writeAlbum(const fs::path& out, const Bytes& bytes) {
-    std::string why;
-    if (!writeFileAtomic(out, bytes, &why)) return failure(AlbumMakeError::CannotWrite, kMsgCannotWrite + out.string(), why);
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<Bytes> buildAlbumFile(std::span<const std::uint8_t> templatePart,
-                                    std::span<const AlbumPartItem> items, AlbumFlavor flavor,
-                                    std::string* error) {
-    auto fail = [&](std::string reason) -> std::optional<Bytes> {
+namespace {
+
+// The parts of an album file that are not the items' own bytes: the fixed header (with the album
+// fields and its check updated), the rest of the template part as it is, and the album directory.
+struct AlbumHead {
+    Bytes header;                               // kTemplateDataOffset bytes
+    std::span<const std::uint8_t> templateRest;
+    Bytes directory;                            // kAlbumDirSize bytes
+    std::size_t total = 0;
+    std::vector<std::span<const std::uint8_t>> parts(std::span<const AlbumPartItem> items) const {
+        std::vector<std::span<const std::uint8_t>> out{header, templateRest, directory};
+        for (const auto& item : items) out.push_back(item.data);
+        return out;
+    }
+};
+
+std::optional<AlbumHead> buildAlbumHead(std::span<const std::uint8_t> templatePart,
+                                        std::span<const AlbumPartItem> items, AlbumFlavor flavor, std::string* error) {
+    auto fail = [&](std::string reason) -> std::optional<AlbumHead> {
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
@@ -169,19 +178,18 @@ std::optional<Bytes> buildAlbumFile(std::span<const std::uint8_t> templatePart,
         dataLength += item.data.size();
     }
     const std::size_t dir = templatePart.size();
-    const std::size_t total = dir + kAlbumDirSize + dataLength;
-    if (total > kMaxFileBytes) return fail("the album would be larger than 80 MiB");
+    AlbumHead head;
+    head.total = dir + kAlbumDirSize + dataLength;
+    if (head.total > kMaxFileBytes) return fail("the album would be larger than 80 MiB");
 
-    Bytes out(total, 0);
-    std::copy(templatePart.begin(), templatePart.end(), out.begin());
-    std::uint8_t* block = out.data() + dir;
+    head.directory.assign(kAlbumDirSize, 0);
+    std::uint8_t* block = head.directory.data();
     std::size_t offset = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         writeI32(block + kAlbumOffsetsRel + 4 * i, static_cast<std::int32_t>(offset));
         block[kAlbumTagsRel + i] = items[i].tag;
         writeI32(block + kAlbumLengthsRel + 4 * i, static_cast<std::int32_t>(items[i].data.size()));
         block[kAlbumKindsRel + i] = static_cast<std::uint8_t>(items[i].kind);
-        std::copy(items[i].data.begin(), items[i].data.end(), out.begin() + dir + kAlbumDirSize + offset);
         offset += items[i].data.size();
     }
     writeU16(block + kAlbumCountRel, static_cast<std::uint16_t>(items.size()));
@@ -189,12 +197,40 @@ std::optional<Bytes> buildAlbumFile(std::span<const std::uint8_t> templatePart,
     const int kind = flavor == AlbumFlavor::Network ? kCheckNetworkDir : kCheckAlbumDir;
     writeU16(block + kAlbumDirCheckRel, computeCheck(kind, block, kAlbumDirCheckedBytes));
 
-    std::uint8_t* header = out.data();
+    head.header.assign(templatePart.begin(), templatePart.begin() + kTemplateDataOffset);
+    head.templateRest = templatePart.subspan(kTemplateDataOffset);
+    std::uint8_t* header = head.header.data();
     writeI32(header + kAlbumDirOffsetAt, static_cast<std::int32_t>(dir));
     writeI32(header + kAlbumDirLengthAt, static_cast<std::int32_t>(kAlbumDirSize));
     writeI32(header + kAlbumDataOffsetAt, static_cast<std::int32_t>(dir + kAlbumDirSize));
     writeI32(header + kAlbumDataLengthAt, static_cast<std::int32_t>(dataLength));
     writeU16(header + kHeaderCheckAt, computeCheck(kCheckHeader, header, kHeaderCheckedBytes));
+    return head;
+}
+
+// Writes the album straight from where its pieces are held: the file is never assembled in
+// memory, so making an album needs little more than the album's own size.
+std::optional<AlbumMakeResult> writeAlbumParts(const fs::path& out, std::span<const std::uint8_t> templatePart,
+                                               std::span<const AlbumPartItem> items, AlbumFlavor flavor) {
+    std::string reason;
+    auto head = buildAlbumHead(templatePart, items, flavor, &reason);
+    if (!head) return failure(AlbumMakeError::TooLarge, kMsgAlbumTooLarge, reason);
+    const auto parts = head->parts(items);
+    if (!writeFileAtomic(out, parts, &reason))
+        return failure(AlbumMakeError::CannotWrite, kMsgCannotWrite + out.string(), reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bytes> buildAlbumFile(std::span<const std::uint8_t> templatePart,
+                                    std::span<const AlbumPartItem> items, AlbumFlavor flavor,
+                                    std::string* error) {
+    auto head = buildAlbumHead(templatePart, items, flavor, error);
+    if (!head) return std::nullopt;
+    Bytes out;
+    out.reserve(head->total);
+    for (const auto& part : head->parts(items)) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -269,9 +305,7 @@ AlbumMakeResult makeAlbum(const AlbumMakeRequest& request) {
 
     // An album used as a template loses its old album part here.
     const auto templatePart = std::span(tmpl->bytes()).first(tmpl->templatePartEnd());
-    auto album = buildAlbumFile(templatePart, items, AlbumFlavor::Album, &reason);
-    if (!album) return failure(AlbumMakeError::TooLarge, kMsgAlbumTooLarge, reason);
-    if (auto failed = writeAlbum(request.outputFile, *album)) return *failed;
+    if (auto failed = writeAlbumParts(request.outputFile, templatePart, items, AlbumFlavor::Album)) return *failed;
 
     AlbumMakeResult result;
     result.message = kMsgDone;
@@ -328,11 +362,8 @@ AlbumMakeResult makeNetworkAlbum(const AlbumMakeRequest& request) {
     items.push_back({ItemKind::NetworkCropTable, kNetworkTag, ini});
     if (withMusic) items.push_back({musicKind, kNetworkTag, music});
 
-    std::string reason;
     const auto templatePart = std::span(t).first(kTemplateDataOffset + static_cast<std::size_t>(templateLength));
-    auto album = buildAlbumFile(templatePart, items, AlbumFlavor::Network, &reason);
-    if (!album) return failure(AlbumMakeError::TooLarge, kMsgAlbumTooLarge, reason);
-    if (auto failed = writeAlbum(request.outputFile, *album)) return *failed;
+    if (auto failed = writeAlbumParts(request.outputFile, templatePart, items, AlbumFlavor::Network)) return *failed;
 
     AlbumMakeResult result;
     result.message = kMsgNetworkDone;

@@ -68,4 +68,21 @@ bool decodeRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::
 // it cannot be read. Reads only the segments before the picture data, every offset checked.
 int readOrientation(const std::uint8_t* data, std::size_t size);
 
+// Orientations 5 … 8 swap width and height.
+inline bool transposes(int orientation) { return orientation >= 5; }
+
+// Pixel (x, y) of the upright picture in the stored rawW × rawH one, for an EXIF orientation.
+inline void storedPosition(int orientation, int x, int y, int rawW, int rawH, int& rx, int& ry) {
+    switch (orientation) {
+        case 2: rx = rawW - 1 - x; ry = y; break;
+        case 3: rx = rawW - 1 - x; ry = rawH - 1 - y; break;
+        case 4: rx = x; ry = rawH - 1 - y; break;
+        case 5: rx = y; ry = x; break;
+        case 6: rx = y; ry = rawH - 1 - x; break;
+        case 7: rx = rawW - 1 - y; ry = rawH - 1 - x; break;
+        case 8: rx = rawW - 1 - y; ry = x; break;
+        default: rx = x; ry = y; break;
+    }
+}
+
 }  // namespace kalimo::jpeg

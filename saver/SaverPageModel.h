@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "saver/SaverLaunch.h"
 #include "saver/DisplayModes.h"
 #include "saver/MusicControl.h"
 #include "saver/PlaylistFile.h"
@@ -183,8 +184,6 @@ struct PreviewResult {
 
 // The test keys of TEST_FUNCTION_FLAG.
 enum class TestAction { None, WebApps, WebInfo, ToolWindow, CloseAudio, RestartMusic };
-
-enum class FlashState { Unknown, Available, Missing };
 
 struct SaverPageSetup {
     std::filesystem::path configFile;    // "cfty.xl"

@@ -114,6 +114,7 @@ std::string AutostartEntry::text() const {
            "Name=Kalimo\n"
            "Comment=Kalimo photo-album screensaver, started hidden in the tray\n"
            "Exec=" + execLine() + "\n"
+           "Icon=kalimo\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

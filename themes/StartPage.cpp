@@ -30,6 +30,28 @@ bool decodePicture(std::span<const std::uint8_t> bytes, RgbPicture& out, std::st
     return true;
 }
 
+namespace {
+
+// Turns a picture stored as the camera held it into the upright one its EXIF orientation names.
+void makeUpright(RgbPicture& p, int orientation) {
+    if (orientation <= 1 || orientation > 8) return;
+    const int w = jpeg::transposes(orientation) ? p.height : p.width;
+    const int h = jpeg::transposes(orientation) ? p.width : p.height;
+    std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int rx = 0, ry = 0;
+            jpeg::storedPosition(orientation, x, y, p.width, p.height, rx, ry);
+            std::memcpy(&rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3],
+                        &p.rgb[(std::size_t(ry) * std::size_t(p.width) + std::size_t(rx)) * 3], 3);
+        }
+    p.width = w;
+    p.height = h;
+    p.rgb = std::move(rgb);
+}
+
+}  // namespace
+
 bool decodePictureFile(const std::filesystem::path& file, RgbPicture& out, std::string* error) {
     if (!isRegularFile(file)) {
         if (error) *error = "not a regular file";
@@ -40,7 +62,9 @@ bool decodePictureFile(const std::filesystem::path& file, RgbPicture& out, std::
         if (error) *error = "cannot be read";
         return false;
     }
-    return decodePicture(*bytes, out, error);
+    if (!decodePicture(*bytes, out, error)) return false;
+    makeUpright(out, jpeg::readOrientation(bytes->data(), bytes->size()));
+    return true;
 }
 
 CoverSize coverSize(int w, int h, int W, int H) {

@@ -22,6 +22,7 @@ struct RgbPicture {
 
 // Decodes a JPEG; false with a reason for damaged data or a side above kMaxPictureSide.
 bool decodePicture(std::span<const std::uint8_t> bytes, RgbPicture& out, std::string* error = nullptr);
+// A user's photo, upright: its EXIF orientation applied (a camera held sideways stores it sideways).
 bool decodePictureFile(const std::filesystem::path& file, RgbPicture& out, std::string* error = nullptr);
 
 struct CoverSize {

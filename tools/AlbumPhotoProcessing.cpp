@@ -16,15 +16,15 @@ bool endsWithJpg(const std::string& name) {
     return name.size() > 4 && equalsNoCase(std::string_view(name).substr(name.size() - 4), ".jpg");
 }
 
-bool hasAlbumPrefix(const std::string& name) {
-    return name.size() >= 3 && equalsNoCase(std::string_view(name).substr(0, 3), kAlbumPhotoPrefix);
-}
-
 bool isAlbumSize(int w, int h) {
     return h == kAlbumHeight && (w == kAlbumLandscapeWidth || w == kAlbumPortraitWidth);
 }
 
 }  // namespace
+
+bool hasAlbumPrefix(const std::string& name) {
+    return name.size() >= 3 && equalsNoCase(std::string_view(name).substr(0, 3), kAlbumPhotoPrefix);
+}
 
 std::vector<std::string> listJpegFiles(const fs::path& dir, std::string* error) {
     std::vector<std::string> names;

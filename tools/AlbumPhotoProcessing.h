@@ -33,6 +33,9 @@ struct AlbumPhotoPlan {
 // nothing when the directory cannot be listed (then *error says why).
 std::vector<std::string> listJpegFiles(const std::filesystem::path& dir, std::string* error = nullptr);
 
+// The name starts with "T__" in any letter case: an album photo made earlier.
+bool hasAlbumPrefix(const std::string& name);
+
 // The album photo made from a source name: "T__" + the name without its extension + ".jpg".
 std::string albumPhotoName(const std::string& sourceName);
 

@@ -92,9 +92,13 @@ ConverterStart startConversion(const ConverterForm& form) {
     if (!fs::is_directory(output, ec)) return refuse(kMsgConvertCannotCreate, ConverterField::Output);
 
     const char* ext = o.saveBmp ? ".bmp" : ".jpg";
+    // Album mode makes album photos: named as the album maker's own, so that the crop
+    // configurator lists them; a photo already so named is not named "T__T__…".
+    const bool albumNames = o.mode == ConvertMode::Album;
     for (const auto& name : start.names) {
         const auto dot = name.rfind('.');
-        start.jobs.push_back({source / name, output / (name.substr(0, dot) + ext)});
+        const std::string prefix = albumNames && !hasAlbumPrefix(name) ? kAlbumPhotoPrefix : "";
+        start.jobs.push_back({source / name, output / (prefix + name.substr(0, dot) + ext)});
     }
     start.ok = true;
     return start;

@@ -107,7 +107,8 @@ ConvertPlan planConversion(int w, int h, const ConvertOptions& options) {
 
 namespace {
 
-bool transposes(int orientation) { return orientation >= 5; }
+using jpeg::storedPosition;
+using jpeg::transposes;
 
 // Streams the decoder's rows into a resampler sized in the stored (raw) orientation; the
 // orientation is applied afterwards on the small result. With `quickReduction` the decoder
@@ -154,20 +155,6 @@ private:
     int rawW_ = 0, rawH_ = 0;
     int reduction_ = 1;
 };
-
-// Pixel (x, y) of the upright picture in the stored one (both of the same scaled size).
-inline void storedPosition(int orientation, int x, int y, int rawW, int rawH, int& rx, int& ry) {
-    switch (orientation) {
-        case 2: rx = rawW - 1 - x; ry = y; break;
-        case 3: rx = rawW - 1 - x; ry = rawH - 1 - y; break;
-        case 4: rx = x; ry = rawH - 1 - y; break;
-        case 5: rx = y; ry = x; break;
-        case 6: rx = y; ry = rawH - 1 - x; break;
-        case 7: rx = rawW - 1 - y; ry = rawH - 1 - x; break;
-        case 8: rx = rawW - 1 - y; ry = x; break;
-        default: rx = x; ry = y; break;
-    }
-}
 
 // The outW × outH part at (x0, y0) of the upright form of `raw`; what lies outside it is black.
 RgbImage cutUpright(const RgbImage& raw, int orientation, int x0, int y0, int outW, int outH) {

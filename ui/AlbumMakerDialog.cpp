@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -136,7 +137,6 @@ void AlbumMakerDialog::preparePhotos(const QString& dir) {
     const std::filesystem::path folder = dir.toStdString();
     const int total = int(planAlbumPhotos(folder).jobs.size());
     std::atomic<int> done{0};
-    std::atomic<bool> finished{false};
     AlbumPhotoReport report;
     QProgressDialog progress(this);
     progress.setObjectName("photoProgress");
@@ -144,15 +144,21 @@ void AlbumMakerDialog::preparePhotos(const QString& dir) {
     progress.setRange(0, 0);
     progress.setLabelText(q(progressText(0, total)));
     progress.show();
+    // The window stays live while the photos are converted; the loop sleeps between its 50 ms
+    // label updates instead of spinning.
+    QEventLoop loop;
+    QTimer label;
+    connect(&label, &QTimer::timeout, &progress, [&] {
+        progress.setLabelText(done >= total ? QString(kMsgAlbumPhotosImporting) : q(progressText(done, total)));
+    });
+    label.start(50);
     std::thread worker([&] {
         report = prepareAlbumPhotos(folder, nullptr, [&](const PhotoRow&) { ++done; });
-        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!finished) {
-        progress.setLabelText(done >= total ? QString(kMsgAlbumPhotosImporting) : q(progressText(done, total)));
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    loop.exec();
     worker.join();
+    label.stop();
     progress.close();
     if (!report.ok) {
         message(q(report.message));

@@ -21,7 +21,9 @@ struct Runtime {
 }  // namespace
 
 int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool showAtOnce) {
-    auto* runtime = new Runtime;  // never freed: workers may still poll it while the process ends
+    // Freed only once every worker has left it: a worker stuck in a silent connection may still
+    // poll it while the process ends.
+    auto* runtime = new Runtime;
     for (int i = 0; i < kDownloadSlots; ++i) {
         ++runtime->running;
         auto& record = ctx.threads[static_cast<std::size_t>(i)];
@@ -38,20 +40,24 @@ int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool 
     ConfigStore config(ctx.configFile);
     DownloadManager manager(ctx, config, runtime->workerSlots, steadyClock());
     DownloadWindow window(ctx, manager, setup.openPath);
-    QObject::connect(&window, &DownloadWindow::quitRequested, qApp, [&] {
+    // The workers remove their temporaries once they see the flag; a silent connection takes up to
+    // a second to notice.
+    auto stopWorkers = [&] {
         ctx.quitFlag = 1;
         for (auto& slot : runtime->workerSlots) wakeWorker(slot);
-        // The workers remove their temporaries once they see the flag; a silent connection takes
-        // up to a second to notice.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         while (runtime->running > 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    QObject::connect(&window, &DownloadWindow::quitRequested, qApp, [&] {
+        stopWorkers();
         qApp->quit();
     });
     window.tickNow();  // a queue written before the start is taken at once
     if (showAtOnce) window.showNormal();
     int status = qApp->exec();
-    ctx.quitFlag = 1;
+    stopWorkers();
+    if (runtime->running == 0) delete runtime;
     return status;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ImageConverterDialog.h"
 
+#include "ui/ShowActivity.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,9 @@ ImageConverterDialog::ImageConverterDialog(QWidget* parent, bool showHiddenOptio
     setWindowTitle(QString::fromUtf8(kConverterTitle));
     setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
     openFolder_ = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+    // A screensaver show needs the machine: the run waits for its end.
+    connect(&ShowActivity::instance(), &ShowActivity::runningChanged, this,
+            [this](bool showing) { showing ? pauseRun() : resumeRun(); });
 
     auto* grid = new QGridLayout;
     source_ = new QLineEdit;

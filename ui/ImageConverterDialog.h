@@ -1,7 +1,7 @@
 #pragma once
 // The image converter "图片裁剪精灵": converts every .jpg of a folder into an output folder on
 // worker threads; its rules live in tools/ImageConverterModel. A screensaver show starting
-// meanwhile should call pauseRun() and resumeRun() after it.
+// meanwhile pauses the run until it ends (ShowActivity).
 
 #include "tools/ImageConverterModel.h"
 

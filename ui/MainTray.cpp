@@ -39,6 +39,11 @@ void MainTray::show() { icon_->show(); }
 
 void MainTray::remove() { icon_->hide(); }
 
+void MainTray::setShowRunning(bool running) {
+    for (const char* name : {"trayLock", "trayPreview"})
+        if (auto* action = menu_->findChild<QAction*>(name)) action->setEnabled(!running);
+}
+
 bool MainTray::available() const { return QSystemTrayIcon::isSystemTrayAvailable() && icon_->isVisible(); }
 
 }  // namespace kalimo

@@ -21,6 +21,8 @@ public:
     // A tray shows our icon now.
     bool available() const;
     QMenu* menu() { return menu_.get(); }
+    // During a show "锁机" and "预览屏保" are greyed.
+    void setShowRunning(bool running);
 
 signals:
     void leftClicked();

@@ -130,6 +130,7 @@ void MainWindow::buildControls() {
         area->setFrameShape(QFrame::NoFrame);
         QWidget* content = nullptr;
         if (page == 1 && setup_.saverPage) content = setup_.saverPage(area);
+        else if (page != 1 && setup_.otherPage) content = setup_.otherPage(page, area);
         const bool placeholder = !content;
         if (!content) content = placeholderPage(pageInfo(page), area);
         if (page == 1) content->setObjectName(content->objectName().isEmpty() ? "saverPage" : content->objectName());
@@ -406,6 +407,7 @@ QJsonObject MainWindow::describeState() const {
     in.saverRunning = ctx_.saverRunning.load();
     in.trayAvailable = setup_.trayAvailable && setup_.trayAvailable();
     if (setup_.saverPageState) in.pages.push_back({"saverPage", setup_.saverPageState()});
+    if (setup_.idleWatchState) in.pages.push_back({"idleWatch", setup_.idleWatchState()});
     QJsonObject out = describeMainState(in);
     out.insert("minimised", isMinimized());
     return out;

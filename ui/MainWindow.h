@@ -33,8 +33,12 @@ struct MainWindowSetup {
     Process* process = nullptr;     // "下载" and the site link; nothing happens without it
     // Page 1, the screensaver page; a placeholder when empty. Called once, with the page's parent.
     std::function<QWidget*(QWidget* parent)> saverPage;
+    // Pages 2 … 10 ("相册制作", "主题制作", "系统管理" …); a placeholder where it gives null.
+    std::function<QWidget*(int page, QWidget* parent)> otherPage;
     // The screensaver page's part of `saver state`, reported as "saverPage".
     std::function<QJsonObject()> saverPageState;
+    // The idle watch's part of `saver state`, reported as "idleWatch".
+    std::function<QJsonObject()> idleWatchState;
     // Whether a tray shows our icon now (decides between hiding and minimising).
     std::function<bool()> trayAvailable;
     // Where the settings window keeps the autostart entry.

@@ -38,7 +38,8 @@ QIcon programIcon() {
             p.fillPath(hill, QColor(70, 170, 90));
             out.addPixmap(pixmap);
         }
-        return out;
+        // The installed theme icon wins; the drawn one serves a copy run from its build folder.
+        return QIcon::fromTheme("kalimo", out);
     }();
     return icon;
 }

@@ -174,6 +174,12 @@ void SaverPage::build() {
 
     previewButton_ = button("预 览", "preview");
     left->addWidget(previewButton_);
+    // Why the screensaver cannot start by itself in this session, when that is so.
+    idleNotice_ = named(new QLabel, "idleNotice");
+    idleNotice_->setWordWrap(true);
+    idleNotice_->setStyleSheet("color: rgb(200, 60, 0);");
+    idleNotice_->hide();
+    left->addWidget(idleNotice_);
     // The parameter page of the update check goes here, unseen.
     browser_ = named(new QWidget, "paramBrowser");
     browser_->hide();
@@ -645,6 +651,11 @@ QJsonObject SaverPage::describe() const {
     }
     page["messageBoxes"] = boxes;
     return page;
+}
+
+void SaverPage::showIdleNotice(const std::string& text) {
+    idleNotice_->setText(QString::fromStdString(text));
+    idleNotice_->setVisible(!text.empty());
 }
 
 }  // namespace kalimo

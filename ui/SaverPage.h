@@ -44,6 +44,8 @@ public:
     QJsonObject describe() const;
     // The 500 ms timer (the launcher stops and restarts it around a show).
     QTimer& pageTimer() { return timer_; }
+    // The idle watch's word that this session gives no idle time (empty: none).
+    void showIdleNotice(const std::string& text);
     // "预 览" as the button does it.
     void preview();
 
@@ -105,6 +107,7 @@ private:
     QLabel* lengthLabel_ = nullptr;
     QPushButton* play_ = nullptr;
     QWidget* browser_ = nullptr;
+    QLabel* idleNotice_ = nullptr;
     std::vector<SongRow> paintedRows_;
     std::vector<int> paintedSelection_;
 };

@@ -71,6 +71,7 @@ std::int64_t SaverRuntime::nowMs() const { return options_.clock ? options_.cloc
 
 void SaverRuntime::start() {
     watch_.activity(nowMs());
+    if (options_.tickedByHost) return;
     QTimer::singleShot(60, this, [this] {
         tick();
         tickTimer_.start();

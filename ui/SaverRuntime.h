@@ -52,6 +52,8 @@ struct SaverRuntimeOptions {
     std::function<void(const std::string&)> idleNotice;
     // Told when a show starts and ends (the tray disables "预览屏保" and "锁机" meanwhile).
     std::function<void(bool running)> showStateChanged;
+    // The host calls tick() every second (the main window's idle-watch timer); no timer of its own.
+    bool tickedByHost = false;
     // Ends a show after this many ms (scripted runs); 0 never.
     std::int64_t endShowAfterMs = 0;
     // Show output size; 0: the primary screen's size.

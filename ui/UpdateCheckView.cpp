@@ -24,13 +24,7 @@ std::string homeAddress(const AppContext& ctx) {
 
 UpdateCheckView::UpdateCheckView(AppContext& ctx, ConfigStore& config, Process& process, QWidget* settingsPage,
                                  Hooks hooks)
-    : QObject(settingsPage), ctx_(ctx), check_(ctx, config, process, *this), hooks_(std::move(hooks)) {
-    view_ = new QWebEngineView(settingsPage);
-    view_->setObjectName("parameterBrowser");
-    view_->setPage(new WebRolePage(view_));
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
-    view_->hide();
-    connect(view_, &QWebEngineView::loadFinished, this, &UpdateCheckView::onLoadFinished);
+    : QObject(settingsPage), ctx_(ctx), page_(settingsPage), check_(ctx, config, process, *this), hooks_(std::move(hooks)) {
     load_.setSingleShot(true);
     load_.setInterval(UpdateCheck::kLoadDelayMs);
     connect(&load_, &QTimer::timeout, this, [this] { check_.loadDue(); });
@@ -42,9 +36,22 @@ UpdateCheckView::UpdateCheckView(AppContext& ctx, ConfigStore& config, Process& 
 
 void UpdateCheckView::start() { load_.start(); }
 
-void UpdateCheckView::navigate(const std::string& url) { view_->load(QUrl(QString::fromStdString(url))); }
+QWebEngineView* UpdateCheckView::ensureBrowser() {
+    // Made at the first load, not with the page: the web engine costs the program's start a lot.
+    if (view_) return view_;
+    view_ = new QWebEngineView(page_);
+    view_->setObjectName("parameterBrowser");
+    view_->setPage(new WebRolePage(view_));
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    view_->hide();
+    connect(view_, &QWebEngineView::loadFinished, this, &UpdateCheckView::onLoadFinished);
+    return view_;
+}
+
+void UpdateCheckView::navigate(const std::string& url) { ensureBrowser()->load(QUrl(QString::fromStdString(url))); }
 
 void UpdateCheckView::placeBrowser(bool recognised) {
+    ensureBrowser();
     // Clipped to (2, 2)–(458, 538) of its own area; out of sight when the page is not ours.
     if (recognised) {
         view_->setGeometry(570, 30, 460, 540);

@@ -36,7 +36,8 @@ public:
     void loadNow() { check_.loadDue(); }
 
     UpdateCheck& check() { return check_; }
-    QWebEngineView* browser() const { return view_; }
+    // The hidden browser; made on first use (the web engine is costly to start).
+    QWebEngineView* browser() { return ensureBrowser(); }
 
 signals:
     // After every completed load, with what the page asked for.
@@ -49,8 +50,10 @@ private:
     void openUpdateDialog() override;
     void startReofferTimer() override;
     void onLoadFinished(bool ok);
+    QWebEngineView* ensureBrowser();
 
     AppContext& ctx_;
+    QWidget* page_;
     UpdateCheck check_;
     Hooks hooks_;
     QWebEngineView* view_ = nullptr;

@@ -136,9 +136,9 @@ QWebEnginePage* WebRolePage::createWindow(WebWindowType) { return new HandOffPag
 
 // ------------------------------------------------------------------ channel
 
-ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, std::function<void()> lockWorkstation,
-                             bool testMode, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), config_(config), lockWorkstation_(std::move(lockWorkstation)), guard_(testMode) {
+ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, ChannelHooks hooks, bool testMode,
+                             QWidget* parent)
+    : QWidget(parent), ctx_(ctx), config_(config), hooks_(std::move(hooks)), guard_(testMode) {
     setObjectName("channelWindow");
     setWindowTitle(QString::fromStdString(ctx.applicationName) + QString::fromUtf8(channel::kTitleSuffix));
     setStyleSheet("#channelWindow, #channelTitleBar { background: rgb(250, 250, 250); }");
@@ -228,6 +228,13 @@ void ChannelWindow::guard() {
             raise();
             activateWindow();
             setFocus();
+            // The click makes the window manager hand the input to us even where it refuses a
+            // bare activation request from a background program. It goes out on its own X
+            // connection, so it waits for our raise to reach the server first.
+            if (hooks_.click)
+                QTimer::singleShot(10, this, [this] {
+                    if (!closed_ && isVisible()) hooks_.click();
+                });
             break;
         case channel::ForegroundGuard::Action::Close: closeChannel(); break;
     }
@@ -286,7 +293,7 @@ void ChannelWindow::closeChannel() {
     closed_ = true;
     heartbeat_.stop();
     guardTimer_.stop();
-    if (channel::closeChannel(config_) && lockWorkstation_) lockWorkstation_();
+    if (channel::closeChannel(config_) && hooks_.lockWorkstation) hooks_.lockWorkstation();
     qApp->quit();
 }
 

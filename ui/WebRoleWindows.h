@@ -38,11 +38,17 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 };
 
+// What the channel asks of the desktop; either may be empty (the tool's window, tests).
+struct ChannelHooks {
+    std::function<void()> lockWorkstation;  // after closing, when PASSWORD asks for it
+    std::function<void()> click;            // a synthetic left click once the window is in front again
+};
+
 class ChannelWindow : public QWidget {
     Q_OBJECT
 public:
-    ChannelWindow(const AppContext& ctx, ConfigStore& config, std::function<void()> lockWorkstation,
-                  bool testMode, QWidget* parent = nullptr);
+    ChannelWindow(const AppContext& ctx, ConfigStore& config, ChannelHooks hooks, bool testMode,
+                  QWidget* parent = nullptr);
     // Runs the close path once (close button, guard, SIGTERM, crashed renderer) and ends the loop.
     void closeChannel();
     QWebEngineView* menuView() const { return menu_; }
@@ -62,7 +68,7 @@ private:
 
     const AppContext& ctx_;
     ConfigStore& config_;
-    std::function<void()> lockWorkstation_;
+    ChannelHooks hooks_;
     channel::ForegroundGuard guard_;
     QWebEngineView* menu_ = nullptr;
     QWebEngineView* content_ = nullptr;

@@ -2,8 +2,13 @@
 // socket, the music set-up, and Exit.
 #include "Roles.h"
 
+#include "MainPages.h"
+#include "MainSaver.h"
+
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "launcher/ShortcutRecord.h"
+#include "platform/ExecutablePath.h"
 #include "platform/ControlClient.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
@@ -22,6 +27,9 @@
 #include "ui/MainTray.h"
 #include "ui/MainWindow.h"
 #include "ui/SaverPage.h"
+#include "ui/ImageConverterDialog.h"
+#include "ui/ShowActivity.h"
+#include "ui/UpdateCheckView.h"
 #include "ui/ShellDialogs.h"
 
 #include <QApplication>
@@ -82,6 +90,11 @@ int runMainWindow(AppContext& ctx, Process& process) {
 
     MusicRuntime& music = musicRuntime();
     loadMusicSettings(ctx, *music.control);
+    {
+        // The first opening of "系统管理" builds the drive list.
+        ConfigStore config(ctx.configFile);
+        launcher::markFirstStart(config);
+    }
 
     auto* tray = new MainTray(QString::fromStdString(ctx.applicationName));
     tray->show();
@@ -104,45 +117,117 @@ int runMainWindow(AppContext& ctx, Process& process) {
     static auto* pageModel = new SaverPageModel(pageSetup);
     pageModel->open();
     static SaverPage* saverPage = nullptr;
-    setup.saverPage = [&ctx, &music](QWidget* parent) -> QWidget* {
+    static MainWindow* mainWindow = nullptr;
+    const bool flashPlayer = !web::findRuffleDirectory().empty();
+    setup.saverPage = [&ctx, &music, &process, flashPlayer](QWidget* parent) -> QWidget* {
         SaverPageServices services;
-        const bool flashPlayer = !web::findRuffleDirectory().empty();
         if (flashPlayer)
             services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
-        // Until the launch of the idle watch takes it over, a preview plays through the show code
-        // of `kalimo-tool play`.
-        services.startShow = [&ctx, &music, flashPlayer](const PreviewResult& preview) {
-            if (preview.type == kSaverChannel) return;
-            ShowOptions options;
-            options.context = &ctx;
-            options.holder = &playerHolder();
-            options.music = music.control;
-            options.file = preview.file;
-            options.outputWidth = preview.output.width;
-            options.outputHeight = preview.output.height;
-            // The show window paints through the Qt display; without it an album does not play.
-            options.makeDisplay = &makeWindowDisplay;
-            if (flashPlayer) options.makeControl = web::flashViewFactory();
-            runPreviewShow(options, preview.type == kSaverFlash, [&](bool showing) {
-                if (!saverPage) return;
-                if (showing) saverPage->pageTimer().stop();
-                else saverPage->pageTimer().start();
-            });
+        // "预 览" posts message 38365: the idle watch's launch starts the show.
+        services.startShow = [](const PreviewResult&) {
+            if (mainWindow) emit mainWindow->launchSaverRequested();
         };
-        services.testAction = [&ctx](TestAction action) {
-            if (action == TestAction::RestartMusic && startMusicWorker(ctx, &platform::makeSystemAudio))
-                musicRuntime().control->request(MusicCommand::Next);
+        // The test keys (TEST_FUNCTION_FLAG): the web windows at the vendor's pages, a tool window,
+        // the music device closed or its worker replaced.
+        services.testAction = [&ctx, &process, parent](TestAction action) {
+            const std::string home = ui::homeAddress(ctx);
+            switch (action) {
+                case TestAction::WebApps:
+                    process.startSelf(" ,-AppManage 网络应用," + pageAddress(ctx.webBase, 7) + ",0,0,800,600");
+                    break;
+                case TestAction::WebInfo: process.startSelf(" ,-WebInfo " + home + ",400,300,1,0"); break;
+                case TestAction::ToolWindow: {
+                    ui::ImageConverterDialog dialog(parent->window(), true);
+                    dialog.exec();
+                    break;
+                }
+                case TestAction::CloseAudio: musicRuntime().control->request(MusicCommand::Stop); break;
+                case TestAction::RestartMusic:
+                    if (startMusicWorker(ctx, &platform::makeSystemAudio))
+                        musicRuntime().control->request(MusicCommand::Next);
+                    break;
+                case TestAction::None: break;
+            }
         };
         saverPage = new SaverPage(*pageModel, std::move(services), parent);
+        // The update check's hidden browser sits on the page and loads a minute after the start.
+        ui::UpdateCheckView::Hooks check;
+        check.saverRunning = [&ctx] { return ctx.saverRunning.load(); };
+        check.showHiddenFeatures = [] {
+            pageModel->setChannelButtonShown(true);
+            if (saverPage) saverPage->refresh();
+        };
+        check.hideMainWindow = [] {
+            if (mainWindow) mainWindow->hide();
+        };
+        check.exitProgram = [] {
+            if (mainWindow) emit mainWindow->exitRequested();
+        };
+        static ConfigStore checkConfig(ctx.configFile);
+        auto* updateCheck = new ui::UpdateCheckView(ctx, checkConfig, process, saverPage, std::move(check));
+        updateCheck->start();
         return saverPage;
     };
     setup.saverPageState = [] { return saverPage ? saverPage->describe() : QJsonObject(); };
+    const std::filesystem::path toolProgram = platform::executablePath().parent_path() / "kalimo-tool";
+    setup.otherPage = [&ctx, &process, toolProgram](int page, QWidget* parent) {
+        return makeMainPage(page, parent, ctx, process, toolProgram);
+    };
+    static MainSaver* saver = nullptr;
+    setup.idleWatchState = [] {
+        QJsonObject out;
+        if (!saver) return out;
+        const SaverRuntimeState s = saver->stateValues();
+        out.insert("idleMs", qint64(s.idleMs));
+        out.insert("nextLaunchInMs", qint64(s.nextLaunchInMs));
+        out.insert("sessionLocked", s.sessionLocked);
+        out.insert("inhibited", s.inhibited);
+        out.insert("showRunning", s.showRunning);
+        out.insert("sessionTellsIdle", s.sessionTellsIdle);
+        out.insert("launches", s.launches);
+        out.insert("lastLaunchToCoversMs", qint64(s.lastLaunchToCoversMs));
+        out.insert("lastLaunchToWindowsMs", qint64(s.lastLaunchToWindowsMs));
+        out.insert("lastReason", QString::fromStdString(s.lastReason));
+        return out;
+    };
     auto* window = new MainWindow(setup);
+    mainWindow = window;
 
-    // Screensaver launch and the idle watch: filled in by the idle watch.
-    auto launchSaver = [] {};
-    auto previewSaver = [window] { emit window->launchSaverRequested(); };
-    auto lockWorkstation = [] {};
+    // The idle watch and the screensaver launch.
+    MainSaverHooks hooks;
+    hooks.music = music.control;
+    hooks.process = &process;
+    if (flashPlayer) hooks.makeControl = web::flashViewFactory();
+    hooks.flashState = [] { return pageModel->flashState(); };
+    hooks.saveSettings = [] { pageModel->saveAndValidate(); };
+    hooks.fileList = [&ctx](int type) {
+        if (type == pageModel->type()) {
+            pageModel->refillFileList();
+            return SaverFileList{pageModel->fileItems(), pageModel->fileIndex()};
+        }
+        const Settings settings(ctx.configFile);
+        if (type == kSaverFlash) return folderFileList(ctx.flashDir, ".swf", settings.lastFlash());
+        return folderFileList(ctx.albumDir, ".sc_", settings.lastAlbum());
+    };
+    hooks.idleNotice = [](const std::string& text) {
+        if (saverPage) saverPage->showIdleNotice(text);
+    };
+    hooks.showStateChanged = [tray](bool running) {
+        tray->setShowRunning(running);
+        ui::ShowActivity::instance().setRunning(running);
+        if (saverPage) {
+            if (running) saverPage->pageTimer().stop();
+            else saverPage->pageTimer().start();
+        }
+    };
+    saver = new MainSaver(ctx, std::move(hooks));
+    auto launchSaver = [] { saver->launch(); };
+    // The page's "预 览": its checks and messages first, then the launch.
+    auto previewSaver = [launchSaver] {
+        if (saverPage) saverPage->preview();
+        else launchSaver();
+    };
+    auto lockWorkstation = [] { saver->lock(); };
 
     QObject::connect(tray, &MainTray::leftClicked, window, [window] { window->rules().trayClicked(); });
     QObject::connect(tray, &MainTray::menuOpening, window, [window] { window->rules().trayMenuOpening(); });
@@ -150,9 +235,10 @@ int runMainWindow(AppContext& ctx, Process& process) {
     QObject::connect(tray, &MainTray::aboutChosen, window, [window] { window->openAboutWindow(); });
     QObject::connect(tray, &MainTray::exitChosen, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
     QObject::connect(tray, &MainTray::lockChosen, window, lockWorkstation);
-    QObject::connect(tray, &MainTray::previewChosen, window, [window] { emit window->launchSaverRequested(); });
+    QObject::connect(tray, &MainTray::previewChosen, window, launchSaver);
     QObject::connect(window, &MainWindow::exitRequested, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
     QObject::connect(window, &MainWindow::launchSaverRequested, window, launchSaver);
+    QObject::connect(window, &MainWindow::idleTickDue, window, [] { saver->tick(); });
     QObject::connect(window, &MainWindow::deleteTemporaryFilesRequested, window, [&ctx] { deleteTemporaryFiles(ctx); });
 
     // The start timer: whether this system plays MP3 at all, then the idle watch.
@@ -164,6 +250,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
             box.setObjectName("noticeBox");
             box.exec();
         }
+        saver->start();
     });
     // The music worker is replaced when it hangs in the audio device.
     auto* watchdog = new QTimer(window);

@@ -33,6 +33,7 @@ MainSaver::MainSaver(AppContext& ctx, MainSaverHooks hooks) {
     o.fileList = hooks.fileList;
     o.idleNotice = hooks.idleNotice;
     o.showStateChanged = hooks.showStateChanged;
+    o.tickedByHost = true;
     runtime_ = std::make_unique<SaverRuntime>(o);
     if (auto* service = session_->service()) {
         SaverRuntime* runtime = runtime_.get();

@@ -35,8 +35,10 @@ class MainSaver {
 public:
     MainSaver(AppContext& ctx, MainSaverHooks hooks);
     ~MainSaver();
-    // Starts the watch (first tick 60 ms from now).
+    // Starts the watch; the main window's idle-watch timer then calls tick() every second.
     void start();
+    void tick() { runtime_->tick(); }
+    SaverRuntimeState stateValues() { return runtime_->state(); }
     // Tray "预览屏保", message 38365 of the page, `kalimo-tool saver launch|preview`.
     void launch() { runtime_->requestLaunch(); }
     // Tray "锁机".

@@ -3,14 +3,20 @@
 
 #include "core/ConfigStore.h"
 #include "core/Settings.h"
+#include "core/Clock.h"
 #include "launcher/WebRoleRules.h"
+#include "platform/session/DesktopIdleSource.h"
+#include "platform/session/X11Session.h"
 #include "platform/web/FlashView.h"
+#include "saver/LockChain.h"
 #include "ui/WebRoleWindows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
+
+#include <cstdio>
+#include <utility>
 
 namespace kalimo {
 
@@ -24,11 +30,20 @@ char* qtArgv[] = {qtName, nullptr};
 // that it is destroyed after its windows and before the web engine's own teardown.
 void prepareWebEngine() { web::prepareWebEngineBeforeApplication(); }
 
-// Locks the session after the channel when PASSWORD asks for it.
-// FIXME: use the screensaver's lock service (LOCK_COMMAND, logind, D-Bus) once the program has one.
-void lockWorkstation() {
-    if (QProcess::execute("loginctl", {"lock-session"}) == 0) return;
-    QProcess::execute("xdg-screensaver", {"lock"});
+// Locks the session after the channel when PASSWORD asks for it, through the same chain as the
+// screensaver (the user's LOCK_COMMAND, logind, xdg-screensaver, the screensaver service), checked
+// against logind's LockedHint. The channel is closing, so a failure can only be logged.
+void lockAfterChannel(const AppContext& ctx) {
+    platform::DesktopIdleOptions options;
+    options.serveScreenSaver = false;
+    platform::DesktopIdleSource session(options);
+    LockOptions lock;
+    lock.lockCommand = ConfigStore(ctx.configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
+    const LockResult r = lockWorkstation(session, steadyClock(), lock);
+    if (r.locked)
+        std::fprintf(stderr, "kalimo: locked with %s\n", r.method.c_str());
+    else
+        std::fprintf(stderr, "kalimo: %s\n", kLockFailedMessage);
 }
 
 }  // namespace
@@ -37,7 +52,11 @@ int runAppFlatRole(AppContext& ctx, const std::string&) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
     ConfigStore config(ctx.configFile);
-    ui::ChannelWindow window(ctx, config, lockWorkstation, Settings(config).testFunctions());
+    platform::X11Session x11;
+    ui::ChannelHooks hooks;
+    hooks.lockWorkstation = [&ctx] { lockAfterChannel(ctx); };
+    hooks.click = [&x11] { x11.click(); };
+    ui::ChannelWindow window(ctx, config, std::move(hooks), Settings(config).testFunctions());
     ui::closeOnTerminationSignals(&window);
     // Without a window manager a full-screen request alone does not resize the window.
     if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());

@@ -1,6 +1,9 @@
 // The main program as a user starts it, driven through its control socket: tabs and skin of a
-// fresh or a prepared configuration, a second start, Exit, and requests the socket refuses.
+// fresh or a prepared configuration, a second start, Exit, requests the socket refuses, and the
+// screensaver page's preview and the launch through the idle watch.
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
+#include "player/LoaderFixture.h"
 #include "platform/ControlClient.h"
 #include "shell/ControlProtocol.h"
 #include "support/Background.h"
@@ -144,6 +147,61 @@ TEST_F(MainWindowProcessTest, SecondStartShowsTheFirstWindowAndEnds) {
     const auto none = test::runProgram(KALIMO_TOOL_BIN, {"saver", "show"}, env());
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("not running"), std::string::npos) << none.err;
+}
+
+// A small album of one screen that the show can load.
+Bytes tinyAlbum() {
+    test::AlbumRecipe r;
+    r.script =
+        "[CONFIG]\r\nSCREEN_COUNT=1\r\nBG_COUNT=1\r\nANIMATION_COUNT=0\r\n"
+        "[SCREEN_1]\r\nBG=1\r\nFRAME_COUNT=240\r\nPHOTO_COUNT=1\r\nSMALL_COUNT=1\r\n"
+        "1_SIZE=0,0,400,300\r\n1_PATH=-300,100,40,0,300,200,0,0\r\n";
+    r.backgrounds = {test::solidJpeg(1366, 800, 40, 90, 160)};
+    r.photoScales = {0};
+    r.photos = {test::solidJpeg(1024, 768, 220, 40, 40)};
+    return test::buildAlbum(r);
+}
+
+std::vector<std::string> messageBoxTexts(const QJsonObject& s) {
+    std::vector<std::string> out;
+    for (const auto& b : s["saverPage"].toObject()["messageBoxes"].toArray())
+        out.push_back(b.toObject()["text"].toString().toStdString());
+    return out;
+}
+
+TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAlbum) {
+    fs::create_directories(home / "Data" / "屏保相册");
+    ASSERT_TRUE(writeFileAtomic(home / "Data" / "屏保相册" / "家庭.sc_", tinyAlbum()));
+    {
+        // "无" chosen: the preview says so and starts nothing.
+        test::writeText(home / "cfty.xl", "[CONFIG]\r\nLAST_TYPE=0\r\nLAST_SEL_1=\r\n");
+        Background program(KALIMO_BIN, {}, env());
+        ASSERT_FALSE(state().isEmpty());
+        EXPECT_EQ(platform::sendControlRequest(socket, "preview").text, "ok\n");
+        QJsonObject s;
+        EXPECT_TRUE(waitUntil([&] {
+            s = state();
+            return !messageBoxTexts(s).empty();
+        }));
+        EXPECT_EQ(messageBoxTexts(s), std::vector<std::string>{"请选择屏幕保护文件!"});
+        EXPECT_FALSE(s["saverRunning"].toBool());
+        EXPECT_EQ(exitThroughSocket(program), 0);
+    }
+    {
+        // The album chosen: a launch plays it, and the idle watch reports the launch.
+        test::writeText(home / "cfty.xl", "[CONFIG]\r\nLAST_TYPE=0\r\nLAST_SEL_1=家庭\r\n");
+        Background program(KALIMO_BIN, {}, env());
+        ASSERT_FALSE(state().isEmpty());
+        EXPECT_EQ(platform::sendControlRequest(socket, "launch").text, "ok\n");
+        QJsonObject s;
+        EXPECT_TRUE(waitUntil([&] {
+            s = state();
+            return s["saverRunning"].toBool() &&
+                   s["idleWatch"].toObject()["lastLaunchToWindowsMs"].toInt(-1) >= 0;
+        })) << QJsonDocument(s).toJson().toStdString();
+        EXPECT_TRUE(s["idleWatch"].toObject()["showRunning"].toBool());
+        EXPECT_EQ(exitThroughSocket(program), 0);
+    }
 }
 
 }  // namespace

@@ -63,5 +63,30 @@ TEST(WebEngineRoles, ChannelHeartbeatAndSigtermRunsTheClosePath) {
     EXPECT_EQ(config.readString(kConfigSection, "AppFlatRunFlag"), "");
 }
 
+// Closing with PASSWORD = 1 locks through the screensaver's own chain: the user's LOCK_COMMAND first.
+TEST(WebEngineRoles, ChannelClosedWithPasswordLocksThroughTheLockCommand) {
+    test::HttpTestServer server;
+    server.setPage("menu", "<html><title>Kalimo</title><body>menu</body></html>");
+    test::TempDir home;
+    const std::filesystem::path record = home / "locked";
+    const std::filesystem::path locker = home / "lock.sh";
+    test::writeText(locker, "#!/bin/sh\necho locked >> \"$1\"\n");
+    std::filesystem::permissions(locker, std::filesystem::perms::owner_all);
+    ConfigStore config(home / "cfty.xl");
+    config.writeString(kConfigSection, "PASSWORD", "1");
+    config.writeString(kConfigSection, "LOCK_COMMAND", "\"" + locker.string() + "\" \"" + record.string() + "\"");
+    std::vector<std::string> env = roleEnv(home, server);
+    // No session manager or logind to ask: the lock program's answer stands.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-session-bus").string());
+    env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home / "no-system-bus").string());
+    test::RoleChild channel({" ,-AppFlat"}, env);
+    ASSERT_TRUE(test::waitFor([&] { return !config.readString(kConfigSection, "AppFlatRunFlag").empty(); }, 30000));
+    channel.signal(SIGTERM);
+    std::optional<int> status = channel.waitExit(15000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(Settings(config).appFlatExited());
+    EXPECT_EQ(test::readText(record), "locked\n");
+}
+
 }  // namespace
 }  // namespace kalimo

@@ -1,6 +1,7 @@
 // Installing a theme: the tree it writes, the description edits, the start page painted into the
 // style file, and an installed theme that survives a failed install of the same name.
 #include "ThemeFixture.h"
+#include "../tools/PhotoFixtures.h"
 
 #include "themes/PhotoIcon.h"
 #include "themes/StartPage.h"
@@ -212,6 +213,27 @@ TEST(StartPage, KeyColourBlendAndPictureOutsideTheOffset) {
     out = composeStartPage(mask, frame, photo, s, 0);
     EXPECT_EQ(out[8], 0);
     EXPECT_EQ(out[12], 80);
+}
+
+// A camera held sideways stores the picture sideways and says so in EXIF: the start picture and
+// the icon photos are used the way the user sees them, every one of the eight tags.
+TEST(StartPage, UserPicturesComeOutUpright) {
+    TempDir dir;
+    const RgbImage upright = quadrants(60, 80);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const fs::path file = dir / ("p" + std::to_string(orientation) + ".jpg");
+        writeBytes(file, withOrientation(toJpeg(storedForm(upright, orientation), 98), orientation));
+        RgbPicture p;
+        ASSERT_TRUE(decodePictureFile(file, p)) << orientation;
+        ASSERT_EQ(p.width, 60) << orientation;
+        ASSERT_EQ(p.height, 80) << orientation;
+        for (auto [x, y] : {std::pair{10, 10}, {50, 10}, {50, 70}, {10, 70}}) {
+            const std::uint8_t* got = &p.rgb[(std::size_t(y) * 60 + std::size_t(x)) * 3];
+            const std::uint8_t* want = upright.row(y) + x * 3;
+            EXPECT_LT(std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]), 40)
+                << "orientation " << orientation << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -72,6 +72,26 @@ TEST(ImageConverter, ModesSetTheWidthListsAndTheQualityLabel) {
     EXPECT_EQ(qualityLabel(1), "10%");
 }
 
+// Album mode writes album photos under the album maker's names, which the crop configurator lists;
+// the other modes keep the source's name.
+TEST(ImageConverter, AlbumModeNamesItsOutputsAsAlbumPhotos) {
+    TempDir dir;
+    fs::create_directories(dir / "src");
+    for (const char* name : {"a.jpg", "B.JPG", "t__c.jpg"}) writePhoto(dir / "src" / name, 1024, 768);
+    auto outputs = [&](ConvertMode mode, bool bmp) {
+        ConverterForm f = form(dir);
+        f.mode = mode;
+        f.saveBmp = bmp;
+        const ConverterStart start = startConversion(f);
+        std::vector<std::string> names;
+        for (const auto& job : start.jobs) names.push_back(job.output.filename().string());
+        return names;
+    };
+    EXPECT_EQ(outputs(ConvertMode::Album, false), (std::vector<std::string>{"T__B.jpg", "T__a.jpg", "t__c.jpg"}));
+    EXPECT_EQ(outputs(ConvertMode::Album, true), (std::vector<std::string>{"T__B.bmp", "T__a.bmp", "t__c.bmp"}));
+    EXPECT_EQ(outputs(ConvertMode::Custom, false), (std::vector<std::string>{"B.jpg", "a.jpg", "t__c.jpg"}));
+}
+
 TEST(ImageConverter, RunOnWorkersWritesEachOutputBesideNoSourceAndReportsRows) {
     TempDir dir;
     fs::create_directories(dir / "src");

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -156,6 +157,48 @@ TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
     dialog.findChild<QPushButton*>("make")->click();
     EXPECT_EQ(questions, QStringList{"相册文件已经存在，是否覆盖文件?"});
     EXPECT_EQ(messages.texts.size(), 2);
+}
+
+// A photo folder: the progress window shows while the photos are converted off the window's
+// thread, then closes, and the crop configurator opens on the converted photos.
+TEST(AlbumToolDialogs, MakerShowsProgressWhilePhotosAreConvertedThenOpensTheCrops) {
+    app();
+    test::TempDir temp;
+    fs::create_directories(temp / "photos");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        test::writeBytes(temp / "photos" / name, test::greyJpeg(1600, 1200));
+    RecordingProcess process;
+    FakeClock clock;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, clock);
+    dialog.show();
+
+    QStringList labels;
+    bool progressShown = false;
+    int cropsOpened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* p = dialog.findChild<QProgressDialog*>("photoProgress"); p && p->isVisible()) {
+            progressShown = true;
+            if (labels.isEmpty() || labels.last() != p->labelText()) labels << p->labelText();
+        }
+        if (auto* crop = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            crop && crop->objectName() == "cropConfiguratorDialog") {
+            auto* p = dialog.findChild<QProgressDialog*>("photoProgress");
+            EXPECT_TRUE(!p || !p->isVisible());
+            ++cropsOpened;
+            crop->reject();
+        }
+    });
+    watch.start(5);
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()));
+    watch.stop();
+
+    EXPECT_TRUE(progressShown);
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& l : labels) EXPECT_TRUE(l.endsWith('%') || l == "处理完成，图片导入中...") << l.toStdString();
+    EXPECT_EQ(cropsOpened, 1);
+    for (const char* name : {"T__a.jpg", "T__b.jpg", "T__c.jpg"}) EXPECT_TRUE(fs::exists(temp / "photos" / name)) << name;
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("photoDir")->text(), QString::fromStdString((temp / "photos").string()));
 }
 
 TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {

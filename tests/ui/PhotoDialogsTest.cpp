@@ -80,7 +80,7 @@ TEST(PhotoDialogs, ConverterFillsRowsFromWorkersAndReportsTheEnd) {
     EXPECT_EQ(rows->topLevelItem(0)->text(4), "√");
     EXPECT_EQ(rows->topLevelItem(1)->text(4), "X");
     EXPECT_TRUE(dialog.findChild<QPushButton*>("convert")->isEnabled());
-    EXPECT_TRUE(fs::exists(temp / "out" / "a.jpg"));
+    EXPECT_TRUE(fs::exists(temp / "out" / "T__a.jpg"));  // album mode: named as album photos
 
     dialog.setOutputDir(QString::fromStdString((temp / "src").string()));
     dialog.findChild<QPushButton*>("convert")->click();

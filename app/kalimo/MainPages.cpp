@@ -1,0 +1,108 @@
+#include "MainPages.h"
+
+#include "core/Clock.h"
+#include "core/ConfigStore.h"
+#include "core/Settings.h"
+#include "launcher/ShortcutJobs.h"
+#include "platform/desktop/LinuxDesktopHook.h"
+#include "themes/ThemeLibrary.h"
+#include "ui/AlbumMakerDialog.h"
+#include "ui/AlbumToolsPage.h"
+#include "ui/CropConfiguratorDialog.h"
+#include "ui/ImageConverterDialog.h"
+#include "ui/NetworkAlbumDialog.h"
+#include "ui/PhotoCaptionDialog.h"
+#include "ui/SceneTextDialog.h"
+#include "ui/ShortcutDialogs.h"
+#include "ui/ThemeDialogs.h"
+
+#include <QFileDialog>
+
+namespace kalimo {
+
+namespace {
+
+platform::LinuxDesktopHook& desktopHook() {
+    static platform::LinuxDesktopHook hook(platform::LinuxDesktopHook::Options::fromEnvironment());
+    return hook;
+}
+
+template <typename Dialog, typename... Args>
+void runDialog(QWidget* parent, Args&&... args) {
+    Dialog dialog(std::forward<Args>(args)..., parent);
+    dialog.exec();
+}
+
+QWidget* albumToolsPage(QWidget* parent, AppContext& ctx, Process& process, const std::filesystem::path& toolProgram) {
+    auto* page = new ui::AlbumToolsPage(parent);
+    QObject::connect(page, &ui::AlbumToolsPage::makeAlbumRequested, page, [page, &ctx, &process] {
+        ui::AlbumMakerDialog dialog(ctx.albumDir, ctx.programDir, process, steadyClock(), page);
+        dialog.exec();
+    });
+    QObject::connect(page, &ui::AlbumToolsPage::cropRequested, page, [page] {
+        const QString dir = QFileDialog::getExistingDirectory(page, QStringLiteral("选择相片目录"));
+        if (dir.isEmpty()) return;
+        ui::CropConfiguratorDialog dialog(page);
+        if (dialog.openDirectory(dir)) dialog.exec();
+    });
+    QObject::connect(page, &ui::AlbumToolsPage::networkAlbumRequested, page,
+                     [page, &ctx] { runDialog<ui::NetworkAlbumDialog>(page, ctx.programDir); });
+    QObject::connect(page, &ui::AlbumToolsPage::sceneTextRequested, page, [page] { runDialog<ui::SceneTextDialog>(page); });
+    QObject::connect(page, &ui::AlbumToolsPage::photoCaptionRequested, page,
+                     [page] { runDialog<ui::PhotoCaptionDialog>(page); });
+    QObject::connect(page, &ui::AlbumToolsPage::converterRequested, page, [page, &ctx] {
+        // TEST_FUNCTION_FLAG shows the options the program sets but users never see.
+        ui::ImageConverterDialog dialog(page, Settings(ctx.configFile).testFunctions());
+        dialog.exec();
+    });
+    QObject::connect(page, &ui::AlbumToolsPage::exportVideoRequested, page, [page, &ctx, &process, toolProgram] {
+        const QString album = QFileDialog::getOpenFileName(page, QStringLiteral("导出视频"),
+                                                           QString::fromStdString(ctx.albumDir.string()),
+                                                           QStringLiteral("相册 (*.sc_ *.SC_)"));
+        if (!album.isEmpty()) process.startProgram(toolProgram.string(), {"dialog", "export", album.toStdString()});
+    });
+    return page;
+}
+
+QWidget* systemPage(QWidget* parent, AppContext& ctx, Process& process) {
+    // The page and its search worker live as long as the program.
+    static ConfigStore config(ctx.configFile);
+    static launcher::ShortcutJobs* jobs = [] {
+        auto* j = new launcher::ShortcutJobs(config, launcher::ShortcutEnvironment::fromEnvironment());
+        j->startThread();
+        return j;
+    }();
+    ui::SystemPage::Tools tools;
+    tools.albumMaker = [&ctx, &process, parent] {
+        ui::AlbumMakerDialog dialog(ctx.albumDir, ctx.programDir, process, steadyClock(), parent->window());
+        dialog.exec();
+    };
+    tools.themeManager = [&ctx, parent] {
+        ui::ThemeManagerDialog dialog(themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile)), desktopHook(),
+                                      parent->window());
+        dialog.exec();
+    };
+    tools.imageConverter = [parent, &ctx] {
+        ui::ImageConverterDialog dialog(parent->window(), Settings(ctx.configFile).testFunctions());
+        dialog.exec();
+    };
+    tools.photoCaptions = [parent] { runDialog<ui::PhotoCaptionDialog>(parent->window()); };
+    tools.dataFolder = ctx.dataDir;
+    return new ui::SystemPage(config, *jobs, process, tools, parent);
+}
+
+}  // namespace
+
+QWidget* makeMainPage(int page, QWidget* parent, AppContext& ctx, Process& process,
+                      const std::filesystem::path& toolProgram) {
+    switch (page) {
+        case 2: return albumToolsPage(parent, ctx, process, toolProgram);
+        case 3:
+            return new ui::ThemePage(ctx.programDir, themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile)),
+                                     ctx.themeDir, desktopHook(), parent);
+        case 5: return systemPage(parent, ctx, process);
+        default: return nullptr;
+    }
+}
+
+}  // namespace kalimo
