@@ -223,14 +223,16 @@ struct FfmpegVideoWriter::Impl {
         video->framerate = AVRational{format.fps, 1};
         video->pix_fmt = AV_PIX_FMT_YUV420P;
         video->gop_size = format.fps * 2;
-        // One encoding thread per core (x264's own default is half as many again, each holding
-        // frames); the caller's conversion runs beside them. "veryfast" keeps the file small at
-        // the default crf, faster presets double its size; a shorter look-ahead than the
-        // preset's holds fewer frames without costing size at these rates.
+        // One encoding thread per core, each frame cut into slices for them (x264's default of
+        // frame threads, half as many again as cores, holds a frame per thread: about 25 MB more
+        // at 1366×768 for no speed here, where our own thread already overlaps the drawing).
+        // "veryfast" keeps the file small at the default crf (faster presets double its size); a
+        // shorter look-ahead than the preset's holds fewer frames without costing size.
         video->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         av_opt_set(video->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(video->priv_data, "crf", format.crf, 0);
         av_opt_set_int(video->priv_data, "rc-lookahead", 5, 0);
+        av_opt_set(video->priv_data, "x264-params", "sliced-threads=1", 0);
         if (out->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int rc = avcodec_open2(video, codec, nullptr);
         if (rc < 0) {
