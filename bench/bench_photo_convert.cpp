@@ -1,6 +1,7 @@
 // A 12 MP camera JPEG (4000×3000) made into an album photo (1024×768, quality 90): the whole
 // conversion, its parts (streamed decode alone, decode with the resampler, encode alone) beside a
-// plain full-size decode as reference, and 50 such photos on two worker threads (wall time).
+// plain full-size decode as reference, the same with the quick reduced decode, and 50 such photos
+// on two worker threads (wall time), exact and quick.
 
 #include "platform/JpegCodec.h"
 #include "tools/PhotoBatch.h"
@@ -117,8 +118,22 @@ void BM_ConvertToAlbumPhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertToAlbumPhoto)->Unit(benchmark::kMillisecond);
 
+// The same with the quick reduced decode (the photo decoded at half size by libjpeg-turbo).
+void BM_ConvertToAlbumPhotoQuickDecode(benchmark::State& state) {
+    const auto& jpg = cameraJpeg();
+    ConvertOptions options = albumPhotoOptions();
+    options.quickDecode = true;
+    for (auto _ : state) {
+        ConvertedPhoto p = convertPhoto(jpg, options);
+        if (!p.ok) state.SkipWithError(p.error.c_str());
+        benchmark::DoNotOptimize(p.data.data());
+    }
+}
+BENCHMARK(BM_ConvertToAlbumPhotoQuickDecode)->Unit(benchmark::kMillisecond);
+
 // 50 photo files converted by two workers, as the album maker does; wall time.
 void BM_Fifty12MpPhotosOnTwoWorkers(benchmark::State& state) {
+    const bool quick = state.range(0) != 0;
     const fs::path dir = fs::temp_directory_path() / ("kalimo_bench_photos_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::vector<PhotoJob> jobs;
@@ -129,13 +144,15 @@ void BM_Fifty12MpPhotosOnTwoWorkers(benchmark::State& state) {
         jobs.push_back({src, dir / ("T__IMG_" + std::to_string(1000 + i) + ".jpg")});
     }
     for (auto _ : state) {
-        PhotoBatch batch(jobs, albumPhotoOptions(), {}, 2);
+        ConvertOptions options = albumPhotoOptions();
+        options.quickDecode = quick;
+        PhotoBatch batch(jobs, options, {}, 2);
         batch.start();
         batch.wait();
         if (batch.done() != 50) state.SkipWithError("not all photos converted");
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_Fifty12MpPhotosOnTwoWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Fifty12MpPhotosOnTwoWorkers)->ArgName("quick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

@@ -170,11 +170,22 @@ bool decodeRowsInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mg
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     cinfo->dct_method = JDCT_ISLOW;
+    const int reduction = sink.reduction();
+    if (reduction == 2 || reduction == 4 || reduction == 8) {
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = unsigned(reduction);
+    }
     jpeg_start_decompress(cinfo);
     const int outW = int(cinfo->output_width), outH = int(cinfo->output_height), comps = cinfo->output_components;
-    if ((comps != 3 && comps != 4) || outW != w || outH != h) {
+    const bool sizeOk = cinfo->scale_denom == 1 ? outW == w && outH == h : outW > 0 && outH > 0 && outW <= w && outH <= h;
+    if ((comps != 3 && comps != 4) || !sizeOk) {
         jpeg_destroy_decompress(cinfo);
         setError(error, "JPEG colour layout not supported");
+        return false;
+    }
+    if (cinfo->scale_denom != 1 && !sink.reduced(outW, outH)) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, "stopped");
         return false;
     }
     const std::size_t stride = std::size_t(outW) * std::size_t(comps);

@@ -52,6 +52,12 @@ public:
     virtual bool begin(int width, int height) = 0;
     // Row y (0 … height-1), width * 3 bytes R G B, valid only during the call.
     virtual void row(int y, const std::uint8_t* rgb) = 0;
+    // Asked after begin(): 1, or 2, 4 or 8 to have the decoder reduce the picture by that factor
+    // (libjpeg-turbo's DCT scaling: much faster, but not the pixels of a full decode). The rows
+    // then come at the reduced size, which reduced() announces before the first row; false from
+    // it stops the decode.
+    virtual int reduction() const { return 1; }
+    virtual bool reduced(int width, int height) { return width > 0 && height > 0; }
 };
 
 // False (with a reason) when the data is not a complete, decodable JPEG; the sink may then have

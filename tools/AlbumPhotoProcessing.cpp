@@ -96,12 +96,14 @@ AlbumPhotoReport finishAlbumPhotos(const fs::path& dir, const AlbumPhotoPlan& pl
 }
 
 AlbumPhotoReport prepareAlbumPhotos(const fs::path& dir, std::vector<PhotoRow>* rowsOut,
-                                    const PhotoBatch::RowCallback& onRow) {
+                                    const PhotoBatch::RowCallback& onRow, bool quickDecode) {
     AlbumPhotoPlan plan = planAlbumPhotos(dir);
+    ConvertOptions options = albumPhotoOptions();
+    options.quickDecode = quickDecode;
     std::vector<PhotoRow> rows;
     std::mutex mutex;
     {
-        PhotoBatch batch(plan.jobs, albumPhotoOptions(), [&](const PhotoRow& row) {
+        PhotoBatch batch(plan.jobs, options, [&](const PhotoRow& row) {
             {
                 std::lock_guard lock(mutex);
                 rows.push_back(row);

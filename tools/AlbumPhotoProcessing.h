@@ -55,8 +55,9 @@ AlbumPhotoReport finishAlbumPhotos(const std::filesystem::path& dir, const Album
                                    const std::vector<PhotoRow>& rows);
 
 // All of it, blocking; `onRow` (may be empty) is called on worker threads as photos finish.
+// `quickDecode`: see ConvertOptions.
 AlbumPhotoReport prepareAlbumPhotos(const std::filesystem::path& dir, std::vector<PhotoRow>* rows = nullptr,
-                                    const PhotoBatch::RowCallback& onRow = {});
+                                    const PhotoBatch::RowCallback& onRow = {}, bool quickDecode = false);
 
 // "%d%%" of the photos done.
 std::string progressText(int done, int total);

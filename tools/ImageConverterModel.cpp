@@ -78,6 +78,7 @@ ConverterStart startConversion(const ConverterForm& form) {
     o.saveBmp = form.saveBmp;
     o.shrinkCut = form.shrinkCut;
     o.backgroundHeight = form.backgroundHeight;
+    o.quickDecode = form.quickDecode;
     bool tooLarge = false;
     if (!typedWidth(form.landscapeText, o.landscapeWidth, tooLarge))
         return refuse(tooLarge ? kMsgConvertLandscapeLarge : kMsgConvertLandscapeSmall, ConverterField::LandscapeWidth);

@@ -48,6 +48,7 @@ struct ConverterForm {
     bool saveBmp = false;
     bool shrinkCut = false;
     bool backgroundHeight = false;
+    bool quickDecode = false;  // see ConvertOptions
     std::string heightText;  // "缩放后高度": empty = not set
 };
 

@@ -111,22 +111,39 @@ using jpeg::storedPosition;
 using jpeg::transposes;
 
 // Streams the decoder's rows into a resampler sized in the stored (raw) orientation; the
-// orientation is applied afterwards on the small result.
+// orientation is applied afterwards on the small result. With `quickReduction` the decoder
+// already reduces a picture that shrinks to half or less, as far as it stays at least the size
+// asked for.
 class ScaledSink : public jpeg::RowSink {
 public:
-    ScaledSink(int orientation, ScaledSizeChooser choose) : orientation_(orientation), choose_(std::move(choose)) {}
+    ScaledSink(int orientation, ScaledSizeChooser choose, bool quickReduction = false)
+        : orientation_(orientation), choose_(std::move(choose)), quick_(quickReduction) {}
 
     bool begin(int w, int h) override {
         uprightW = transposes(orientation_) ? h : w;
         uprightH = transposes(orientation_) ? w : h;
         if (!choose_(uprightW, uprightH, targetW, targetH)) return false;
         if (targetW <= 0 || targetH <= 0) return false;
-        const int rawW = transposes(orientation_) ? targetH : targetW;
-        const int rawH = transposes(orientation_) ? targetW : targetH;
-        resampler.emplace(w, h, rawW, rawH);
+        rawW_ = transposes(orientation_) ? targetH : targetW;
+        rawH_ = transposes(orientation_) ? targetW : targetH;
+        if (quick_)
+            for (int d : {8, 4, 2})
+                if (w / d >= rawW_ && h / d >= rawH_) {
+                    reduction_ = d;
+                    return true;  // the resampler follows at the reduced size
+                }
+        resampler.emplace(w, h, rawW_, rawH_);
         return true;
     }
-    void row(int y, const std::uint8_t* rgb) override { resampler->addRow(y, rgb); }
+    int reduction() const override { return reduction_; }
+    bool reduced(int w, int h) override {
+        if (w < rawW_ || h < rawH_) return false;
+        resampler.emplace(w, h, rawW_, rawH_);
+        return true;
+    }
+    void row(int y, const std::uint8_t* rgb) override {
+        if (resampler) resampler->addRow(y, rgb);
+    }
 
     int uprightW = 0, uprightH = 0, targetW = 0, targetH = 0;
     std::optional<StreamingResampler> resampler;
@@ -134,6 +151,9 @@ public:
 private:
     int orientation_;
     ScaledSizeChooser choose_;
+    bool quick_;
+    int rawW_ = 0, rawH_ = 0;
+    int reduction_ = 1;
 };
 
 // The outW × outH part at (x0, y0) of the upright form of `raw`; what lies outside it is black.
@@ -186,7 +206,7 @@ ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpegData, const Conver
         tw = plan.scaledWidth;
         th = plan.scaledHeight;
         return plan.ok;
-    });
+    }, options.quickDecode);
     std::string reason;
     const bool decoded = jpeg::decodeRows(jpegData.data(), jpegData.size(), sink, &reason);
     result.sourceWidth = sink.uprightW;

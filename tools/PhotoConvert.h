@@ -35,6 +35,11 @@ struct ConvertOptions {
     bool shrinkCut = false;     // "缩小剪切": cover with (landscape list, portrait list) as target
     bool backgroundHeight = false;  // "背景图高度": scaled height 800
     int fixedHeight = 0;        // "缩放后高度": scaled height (0 = not set)
+    // Quick reduced decode: a photo that shrinks to half its size or less is decoded at 1/2, 1/4
+    // or 1/8 of it by libjpeg-turbo (never below the size asked for) before the resampler. About
+    // twice as fast for camera photos; the pixels differ a little from the exact two-pass
+    // resampler (the reduction averages where the resampler picks), so it is off by default.
+    bool quickDecode = false;
 };
 
 // The options of the album maker's photo processing (cover to 1024×768 / 576×768, quality 90).

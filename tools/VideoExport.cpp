@@ -165,7 +165,7 @@ ExportResult exportShow(const ExportOptions& options, VideoWriter& writer, SongS
     }
 
     const auto start = Clock::now();
-    double encodeSeconds = 0;
+    double writerSeconds = 0;  // in the writer's calls on this thread
     int written = 0;
     const RenderResult rendered = renderShow(render, [&](int, const Surface& image, std::string& error) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -177,7 +177,7 @@ ExportResult exportShow(const ExportOptions& options, VideoWriter& writer, SongS
         if (!writer.addFrame(image.row(0), image.width(), image.height(), image.pitch(), error)) return false;
         ++written;
         if (feeder && !feeder->feed(std::llround(double(written) / options.fps * song->rate()), error)) return false;
-        encodeSeconds += secondsSince(t0);
+        writerSeconds += secondsSince(t0);
         if (progress) {
             ExportProgress p;
             p.framesDone = written;
@@ -193,17 +193,20 @@ ExportResult exportShow(const ExportOptions& options, VideoWriter& writer, SongS
         result.error = rendered.error;
         return result;
     }
-    const auto t0 = Clock::now();
+    const double renderEnd = secondsSince(start);
     if ((feeder && !feeder->feed(INT64_MAX, result.error)) || !writer.finish(result.error)) {
         writer.abort();
         return result;
     }
-    encodeSeconds += secondsSince(t0);
+    const VideoWriterStats stats = writer.stats();
     result.ok = true;
     result.frames = written;
     result.seconds = double(written) / options.fps;
-    result.encodeSeconds = encodeSeconds;
-    result.renderSeconds = std::max(0.0, secondsSince(start) - encodeSeconds);
+    result.wallSeconds = secondsSince(start);
+    result.renderSeconds = std::max(0.0, renderEnd - writerSeconds);
+    result.encodeSeconds = stats.encodeSeconds;
+    result.convertSeconds = stats.convertSeconds;
+    result.waitSeconds = stats.waitSeconds;
     return result;
 }
 

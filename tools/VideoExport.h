@@ -24,8 +24,16 @@ struct VideoFormat {
     int audioChannels = 2;
 };
 
+// Where a writer's time went, for the figures of an export.
+struct VideoWriterStats {
+    double convertSeconds = 0;   // colour conversion and scaling, on the caller's thread
+    double waitSeconds = 0;      // the caller waiting for the encoder to take a frame
+    double encodeSeconds = 0;    // the encoder's own thread busy with frames and sound
+};
+
 // Writes one video file. Frames come as 5-6-5 pixels of any size; the writer scales them to the
-// output size keeping their proportions (black bars).
+// output size keeping their proportions (black bars). A writer may encode on a thread of its own
+// while the caller renders the next frame; addFrame copies what it needs before it returns.
 class VideoWriter {
 public:
     virtual ~VideoWriter() = default;
@@ -39,6 +47,7 @@ public:
     virtual bool finish(std::string& error) = 0;
     // Closes and removes the temporary file (after a failure or a cancel); the target is untouched.
     virtual void abort() = 0;
+    virtual VideoWriterStats stats() const { return {}; }
 };
 
 // A decoded song, read from the start again when it runs out.
@@ -82,8 +91,11 @@ struct ExportResult {
     std::string error;
     int frames = 0;
     double seconds = 0;
-    double renderSeconds = 0;         // CPU-bound time in the engine
-    double encodeSeconds = 0;         // time in the writer
+    double wallSeconds = 0;           // the whole export
+    double renderSeconds = 0;         // time in the engine
+    double encodeSeconds = 0;         // time the writer's encoder was busy (overlaps rendering)
+    double convertSeconds = 0;        // colour conversion on the rendering thread
+    double waitSeconds = 0;           // the rendering thread waiting for the encoder
 };
 
 // The size the show is rendered at for a video size: the design size itself, else the design

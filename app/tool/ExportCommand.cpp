@@ -201,9 +201,15 @@ int exportCommand(const std::vector<std::string>& args) {
                      result.cancelled ? "export cancelled, nothing written" : result.error.c_str());
         return 1;
     }
-    std::printf("%s: %d frames, %.1f s, %dx%d at %d fps%s; rendering %.1f s, encoding %.1f s\n",
+    // Rendering and encoding overlap: each figure is that side's own busy time.
+    auto fps = [&](double busy) { return busy > 0 ? result.frames / busy : 0.0; };
+    std::printf("%s: %d frames, %.1f s, %dx%d at %d fps%s; %.1f s (%.2fx real time); rendering %.1f s (%.0f fps), "
+                "colour conversion %.1f s, encoding %.1f s (%.0f fps), waiting for the encoder %.1f s\n",
                 options.target.c_str(), result.frames, result.seconds, options.width, options.height, options.fps,
-                song ? ", with sound" : ", silent", result.renderSeconds, result.encodeSeconds);
+                song ? ", with sound" : ", silent", result.wallSeconds,
+                result.wallSeconds > 0 ? result.seconds / result.wallSeconds : 0.0, result.renderSeconds,
+                fps(result.renderSeconds), result.convertSeconds, result.encodeSeconds, fps(result.encodeSeconds),
+                result.waitSeconds);
     return 0;
 }
 

@@ -19,9 +19,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "photo convert SRC OUT [--mode album|web|custom] [--landscape-width N] [--portrait-width N] "
-    "[--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N]  -- convert every .jpg "
-    "of SRC into OUT; one row per file, then 转换完成！\n"
-    "  kalimo-tool photo prepare DIR  -- make the album photos T__<name>.jpg of DIR and its Photo.ini\n"
+    "[--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N] [--quick-decode]  -- "
+    "convert every .jpg of SRC into OUT; one row per file, then 转换完成！ (--quick-decode: photos reduced to half "
+    "or less are decoded reduced, about twice as fast, pixels slightly different)\n"
+    "  kalimo-tool photo prepare DIR [--quick-decode]  -- make the album photos T__<name>.jpg of DIR and its "
+    "Photo.ini\n"
     "  kalimo-tool photo caption SRC --text TEXT [--out FILE] [--band 0-50] [--alpha 0-50] [--size 1-6] "
     "[--colour R,G,B] [--save-bmp] [--yes]  -- burn a caption into a photo (album size, over SRC unless --out)";
 
@@ -72,7 +74,7 @@ private:
 
 int convert(const std::vector<std::string>& all) {
     ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage,
-               {{"--keep-size", "--save-bmp", "--shrink-cut", "--bg-height"},
+               {{"--keep-size", "--save-bmp", "--shrink-cut", "--bg-height", "--quick-decode"},
                 {"--mode", "--landscape-width", "--portrait-width", "--quality", "--height"}});
     if (!a || !a.wordCount(2, 2)) return a.fail();
     ConverterForm form;
@@ -82,6 +84,7 @@ int convert(const std::vector<std::string>& all) {
     form.saveBmp = a.has("--save-bmp");
     form.shrinkCut = a.has("--shrink-cut");
     form.backgroundHeight = a.has("--bg-height");
+    form.quickDecode = a.has("--quick-decode");
     if (!a.number("--quality", 1, 10, form.quality)) return a.fail();
     if (auto mode = a.text("--mode")) {
         if (*mode == "album") form.mode = ConvertMode::Album;
@@ -113,13 +116,14 @@ int convert(const std::vector<std::string>& all) {
 }
 
 int prepare(const std::vector<std::string>& all) {
-    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage);
+    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage, {{"--quick-decode"}, {}});
     if (!a || !a.wordCount(1, 1)) return a.fail();
     const fs::path dir = a.word(0);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return a.fail("not a directory: " + dir.string());
     RowPrinter printer;
-    const AlbumPhotoReport report = prepareAlbumPhotos(dir, nullptr, [&](const PhotoRow& row) { printer.add(row); });
+    const AlbumPhotoReport report = prepareAlbumPhotos(dir, nullptr, [&](const PhotoRow& row) { printer.add(row); },
+                                                        a.has("--quick-decode"));
     std::printf("%d converted, %d ready, %d refused\n", report.converted, report.ready, report.failed);
     if (!report.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", oneLine(report.message).c_str());

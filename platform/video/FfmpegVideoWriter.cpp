@@ -1,5 +1,7 @@
 #include "platform/video/FfmpegVideoWriter.h"
 
+#include "platform/video/Rgb565ToYuv.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,13 +16,26 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace kalimo::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Frames converted and waiting for the encoder: enough to keep it busy while the next frame is
+// drawn, few enough that memory stays small (each is one picture of the output size).
+constexpr int kQueuedFrames = 3;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -38,8 +53,8 @@ struct FfmpegVideoWriter::Impl {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
+    AVFrame* unscaled = nullptr;   // a frame at its own size, before scaling
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
@@ -49,16 +64,48 @@ struct FfmpegVideoWriter::Impl {
     std::int64_t nextAudioPts = 0;
     bool headerWritten = false;
 
+    // The encoder's thread takes converted frames and the song's samples in order; the caller
+    // converts the next frame meanwhile. Only that thread touches the codecs and the file until
+    // it has ended.
+    struct Job {
+        AVFrame* picture = nullptr;         // a frame of `pictures`, or
+        std::vector<std::int16_t> samples;  // interleaved song samples, or
+        bool end = false;                   // no more
+    };
+    std::vector<AVFrame*> pictures;   // kQueuedFrames frames, owned here
+    std::vector<AVFrame*> spare;      // those the caller may fill
+    std::deque<Job> jobs;
+    std::mutex mutex;
+    std::condition_variable wake;     // for both sides: a job came, a frame came free, a failure
+    bool failed = false;
+    bool stopping = false;
+    std::string failure;
+    std::thread encoder;
+    VideoWriterStats stats;
+
     ~Impl() { close(); }
 
+    void stopEncoder() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (encoder.joinable()) encoder.join();
+    }
+
     void close() {
-        if (out && headerWritten == false && out->pb) avio_closep(&out->pb);
+        stopEncoder();
         if (out && out->pb) avio_closep(&out->pb);
         avformat_free_context(out);
         out = nullptr;
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
-        av_frame_free(&picture);
+        for (AVFrame*& f : pictures) av_frame_free(&f);
+        pictures.clear();
+        spare.clear();
+        jobs.clear();
+        av_frame_free(&unscaled);
         av_frame_free(&sound);
         av_packet_free(&packet);
         sws_freeContext(scaler);
@@ -66,6 +113,77 @@ struct FfmpegVideoWriter::Impl {
         swr_free(&resampler);
         if (fifo) av_audio_fifo_free(fifo);
         fifo = nullptr;
+    }
+
+    void encoderLoop() {
+        const int channels = std::max(format.audioChannels, 1);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (stopping || jobs.front().end) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            const auto t0 = Clock::now();
+            std::string error;
+            const bool ok = job.picture ? encode(video, videoStream, job.picture, error)
+                                        : queueSamples(job.samples.data(), int(job.samples.size()) / channels, error);
+            {
+                std::lock_guard lock(mutex);
+                stats.encodeSeconds += secondsSince(t0);
+                if (job.picture) spare.push_back(job.picture);
+                if (!ok && !failed) {
+                    failed = true;
+                    failure = error;
+                }
+            }
+            wake.notify_all();
+            if (!ok) return;
+        }
+    }
+
+    bool push(Job job, std::string& error) {
+        {
+            std::lock_guard lock(mutex);
+            if (failed) {
+                error = failure;
+                return false;
+            }
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_all();
+        return true;
+    }
+
+    // A frame the caller may fill; nullptr (with the reason) when the encoder has failed.
+    AVFrame* takeSparePicture(std::string& error) {
+        const auto t0 = Clock::now();
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return failed || !spare.empty(); });
+        stats.waitSeconds += secondsSince(t0);
+        if (failed) {
+            error = failure;
+            return nullptr;
+        }
+        AVFrame* f = spare.back();
+        spare.pop_back();
+        return f;
+    }
+
+    // Ends the encoder's thread after the jobs before; false with its failure, if any.
+    bool drainEncoder(std::string& error) {
+        if (encoder.joinable()) {
+            push(Job{nullptr, {}, true}, error);
+            encoder.join();
+        }
+        std::lock_guard lock(mutex);
+        if (failed) {
+            error = failure;
+            return false;
+        }
+        return true;
     }
 
     // Sends one frame (or the end, with nullptr) and writes every packet that comes out.
@@ -105,9 +223,16 @@ struct FfmpegVideoWriter::Impl {
         video->framerate = AVRational{format.fps, 1};
         video->pix_fmt = AV_PIX_FMT_YUV420P;
         video->gop_size = format.fps * 2;
-        video->thread_count = 0;  // as many as there are cores
+        // One encoding thread per core, each frame cut into slices for them (x264's default of
+        // frame threads, half as many again as cores, holds a frame per thread: about 25 MB more
+        // at 1366×768 for no speed here, where our own thread already overlaps the drawing).
+        // "veryfast" keeps the file small at the default crf (faster presets double its size); a
+        // shorter look-ahead than the preset's holds fewer frames without costing size.
+        video->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         av_opt_set(video->priv_data, "preset", "veryfast", 0);
         av_opt_set_int(video->priv_data, "crf", format.crf, 0);
+        av_opt_set_int(video->priv_data, "rc-lookahead", 5, 0);
+        av_opt_set(video->priv_data, "x264-params", "sliced-threads=1", 0);
         if (out->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int rc = avcodec_open2(video, codec, nullptr);
         if (rc < 0) {
@@ -117,13 +242,21 @@ struct FfmpegVideoWriter::Impl {
         videoStream = avformat_new_stream(out, nullptr);
         videoStream->time_base = video->time_base;
         avcodec_parameters_from_context(videoStream->codecpar, video);
-        picture = av_frame_alloc();
-        picture->format = video->pix_fmt;
-        picture->width = video->width;
-        picture->height = video->height;
-        if ((rc = av_frame_get_buffer(picture, 0)) < 0) {
-            error = "out of memory: " + avError(rc);
-            return false;
+        for (int i = 0; i < kQueuedFrames; ++i) {
+            AVFrame* picture = av_frame_alloc();
+            if (!picture) {
+                error = "out of memory";
+                return false;
+            }
+            pictures.push_back(picture);
+            picture->format = video->pix_fmt;
+            picture->width = video->width;
+            picture->height = video->height;
+            if ((rc = av_frame_get_buffer(picture, 0)) < 0) {
+                error = "out of memory: " + avError(rc);
+                return false;
+            }
+            spare.push_back(picture);
         }
         return true;
     }
@@ -189,8 +322,42 @@ struct FfmpegVideoWriter::Impl {
         return true;
     }
 
-    // Letterbox: the frame fitted into the output with its proportions, centred on black.
-    bool scaleInto(const std::uint16_t* pixels, int w, int h, std::ptrdiff_t pitch, std::string& error) {
+    // Resamples interleaved song samples into the AAC queue and encodes what fills whole frames.
+    bool queueSamples(const std::int16_t* samples, int frames, std::string& error) {
+        if (frames <= 0) return true;
+        const int outMax = swr_get_out_samples(resampler, frames);
+        std::uint8_t** converted = nullptr;
+        if (av_samples_alloc_array_and_samples(&converted, nullptr, audio->ch_layout.nb_channels, std::max(outMax, 1),
+                                               audio->sample_fmt, 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(samples)};
+        const int got = swr_convert(resampler, converted, outMax, in, frames);
+        const bool ok = got >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted), got) == got;
+        av_freep(&converted[0]);
+        av_freep(&converted);
+        if (!ok) {
+            error = "cannot convert the song's samples";
+            return false;
+        }
+        return drainAudio(false, error);
+    }
+
+    // Letterbox: the frame fitted into the output with its proportions, centred on black. The
+    // colours are converted at the frame's own size straight into the encoder's picture; only a
+    // frame of another size goes through libswscale (Lanczos, YUV to YUV, which it does fast).
+    bool convertInto(AVFrame* picture, const std::uint16_t* pixels, int w, int h, std::ptrdiff_t pitch,
+                     std::string& error) {
+        if (av_frame_make_writable(picture) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        if (w == format.width && h == format.height) {
+            rgb565ToYuv420(pixels, w, h, pitch, picture->data[0], picture->linesize[0], picture->data[1],
+                           picture->linesize[1], picture->data[2], picture->linesize[2]);
+            return true;
+        }
         int dw = format.width, dh = format.height;
         if (std::int64_t(w) * format.height > std::int64_t(h) * format.width)
             dh = int(std::int64_t(h) * format.width / w);
@@ -202,20 +369,24 @@ struct FfmpegVideoWriter::Impl {
         const int y = ((format.height - dh) / 2) & ~1;
         if (!scaler || scalerW != w || scalerH != h) {
             sws_freeContext(scaler);
-            // Lanczos when the size changes; at the same size it only converts the colours.
-            scaler = sws_getContext(w, h, AV_PIX_FMT_RGB565LE, dw, dh, AV_PIX_FMT_YUV420P,
-                                    (dw == w && dh == h) ? SWS_POINT : SWS_LANCZOS, nullptr, nullptr, nullptr);
+            av_frame_free(&unscaled);
+            scaler = sws_getContext(w, h, AV_PIX_FMT_YUV420P, dw, dh, AV_PIX_FMT_YUV420P, SWS_LANCZOS, nullptr, nullptr,
+                                    nullptr);
             scalerW = w;
             scalerH = h;
-            if (!scaler) {
+            unscaled = av_frame_alloc();
+            if (unscaled) {
+                unscaled->format = AV_PIX_FMT_YUV420P;
+                unscaled->width = w;
+                unscaled->height = h;
+            }
+            if (!scaler || !unscaled || av_frame_get_buffer(unscaled, 0) < 0) {
                 error = "cannot scale " + std::to_string(w) + "x" + std::to_string(h) + " frames";
                 return false;
             }
         }
-        if (av_frame_make_writable(picture) < 0) {
-            error = "out of memory";
-            return false;
-        }
+        rgb565ToYuv420(pixels, w, h, pitch, unscaled->data[0], unscaled->linesize[0], unscaled->data[1],
+                       unscaled->linesize[1], unscaled->data[2], unscaled->linesize[2]);
         if (dw != format.width || dh != format.height) {
             // Black bars: limited-range black.
             for (int row = 0; row < format.height; ++row) std::fill_n(picture->data[0] + row * picture->linesize[0], format.width, 16);
@@ -226,9 +397,7 @@ struct FfmpegVideoWriter::Impl {
         std::uint8_t* dst[4] = {picture->data[0] + y * picture->linesize[0] + x,
                                 picture->data[1] + (y / 2) * picture->linesize[1] + x / 2,
                                 picture->data[2] + (y / 2) * picture->linesize[2] + x / 2, nullptr};
-        const std::uint8_t* src[4] = {reinterpret_cast<const std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {int(pitch), 0, 0, 0};
-        sws_scale(scaler, src, srcStride, 0, h, dst, picture->linesize);
+        sws_scale(scaler, unscaled->data, unscaled->linesize, 0, h, dst, picture->linesize);
         return true;
     }
 };
@@ -276,13 +445,14 @@ bool FfmpegVideoWriter::open(const fs::path& target, const VideoFormat& format, 
         return false;
     }
     d.headerWritten = true;
+    d.encoder = std::thread([&d] { d.encoderLoop(); });
     return true;
 }
 
 bool FfmpegVideoWriter::addFrame(const std::uint16_t* pixels, int width, int height, std::ptrdiff_t pitchBytes,
                                  std::string& error) {
     Impl& d = *impl_;
-    if (!d.headerWritten) {
+    if (!d.headerWritten || !d.encoder.joinable()) {
         error = "the video file is not open";
         return false;
     }
@@ -290,35 +460,31 @@ bool FfmpegVideoWriter::addFrame(const std::uint16_t* pixels, int width, int hei
         error = "bad frame";
         return false;
     }
-    if (!d.scaleInto(pixels, width, height, pitchBytes, error)) return false;
-    d.picture->pts = d.nextVideoPts++;
-    return d.encode(d.video, d.videoStream, d.picture, error);
+    AVFrame* picture = d.takeSparePicture(error);
+    if (!picture) return false;
+    const auto t0 = Clock::now();
+    const bool converted = d.convertInto(picture, pixels, width, height, pitchBytes, error);
+    picture->pts = d.nextVideoPts++;
+    {
+        std::lock_guard lock(d.mutex);
+        d.stats.convertSeconds += secondsSince(t0);
+        if (!converted) {
+            d.spare.push_back(picture);
+            return false;
+        }
+    }
+    return d.push(Impl::Job{picture, {}, false}, error);
 }
 
 bool FfmpegVideoWriter::addAudio(const std::int16_t* samples, int frames, std::string& error) {
     Impl& d = *impl_;
-    if (!d.audio) {
+    if (!d.audio || !d.encoder.joinable()) {
         error = "the video file has no sound track";
         return false;
     }
     if (frames <= 0) return true;
-    const int outMax = swr_get_out_samples(d.resampler, frames);
-    std::uint8_t** converted = nullptr;
-    if (av_samples_alloc_array_and_samples(&converted, nullptr, d.audio->ch_layout.nb_channels, std::max(outMax, 1),
-                                           d.audio->sample_fmt, 0) < 0) {
-        error = "out of memory";
-        return false;
-    }
-    const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(samples)};
-    const int got = swr_convert(d.resampler, converted, outMax, in, frames);
-    bool ok = got >= 0 && av_audio_fifo_write(d.fifo, reinterpret_cast<void**>(converted), got) == got;
-    av_freep(&converted[0]);
-    av_freep(&converted);
-    if (!ok) {
-        error = "cannot convert the song's samples";
-        return false;
-    }
-    return d.drainAudio(false, error);
+    const std::size_t count = std::size_t(frames) * std::size_t(std::max(d.format.audioChannels, 1));
+    return d.push(Impl::Job{nullptr, std::vector<std::int16_t>(samples, samples + count), false}, error);
 }
 
 bool FfmpegVideoWriter::finish(std::string& error) {
@@ -327,6 +493,8 @@ bool FfmpegVideoWriter::finish(std::string& error) {
         error = "the video file is not open";
         return false;
     }
+    if (!d.drainEncoder(error)) return false;
+    const auto t0 = Clock::now();
     if (d.audio) {
         // What the resampler still holds, then the partial last frame.
         std::uint8_t** converted = nullptr;
@@ -341,6 +509,10 @@ bool FfmpegVideoWriter::finish(std::string& error) {
         if (!d.drainAudio(true, error) || !d.encode(d.audio, d.audioStream, nullptr, error)) return false;
     }
     if (!d.encode(d.video, d.videoStream, nullptr, error)) return false;
+    {
+        std::lock_guard lock(d.mutex);
+        d.stats.encodeSeconds += secondsSince(t0);
+    }
     int rc = av_write_trailer(d.out);
     if (rc < 0) {
         error = "cannot write " + d.target.string() + ": " + avError(rc);
@@ -372,6 +544,11 @@ void FfmpegVideoWriter::abort() {
         impl_->temporary.clear();
     }
     impl_->headerWritten = false;
+}
+
+VideoWriterStats FfmpegVideoWriter::stats() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stats;
 }
 
 }  // namespace kalimo::platform

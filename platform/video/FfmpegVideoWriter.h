@@ -20,6 +20,7 @@ public:
     bool addAudio(const std::int16_t* samples, int frames, std::string& error) override;
     bool finish(std::string& error) override;
     void abort() override;
+    VideoWriterStats stats() const override;
 
 private:
     struct Impl;

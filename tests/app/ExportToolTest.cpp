@@ -1,6 +1,7 @@
 // kalimo-tool export: the video file is read back with FFmpeg's own libraries.
 #include "player/LoaderFixture.h"
 #include "platform/video/FfmpegVideoWriter.h"
+#include "platform/video/Rgb565ToYuv.h"
 #include "saver/Mp3Fixtures.h"
 #include "support/TempDir.h"
 
@@ -16,6 +17,7 @@ extern "C" {
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,57 @@ TEST(ExportToolTest, AbortedWriterRemovesItsTemporaryAndKeepsTheOldFile) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(temp.path())) (void)e, ++files;
     EXPECT_EQ(files, 1);
+}
+
+// The exporter's own 5-6-5 conversion against libswscale's BT.601 conversion of the same colours
+// widened to 8 bits (as the PNG of a render shows them). Each 2×2 block has one colour, so any
+// chroma siting agrees; an odd size exercises the last column and row.
+TEST(ExportToolTest, ColourConversionAgreesWithSwscale) {
+    for (auto [w, h] : {std::pair{38, 22}, {37, 21}}) {
+        std::mt19937 rng{unsigned(w)};
+        std::vector<std::uint16_t> px(std::size_t(w) * h);
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2) {
+                // White and black at the ends of the range, random colours between.
+                const bool first = x == 0 && y == 0, last = x + 2 >= w && y + 2 >= h;
+                const auto c = first ? std::uint16_t(0xFFFF) : last ? std::uint16_t(0) : std::uint16_t(rng());
+                for (int dy = 0; dy < 2 && y + dy < h; ++dy)
+                    for (int dx = 0; dx < 2 && x + dx < w; ++dx) px[std::size_t(y + dy) * w + x + dx] = c;
+            }
+        std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            const unsigned p = px[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            rgb[i * 3] = std::uint8_t(r << 3 | r >> 2);
+            rgb[i * 3 + 1] = std::uint8_t(g << 2 | g >> 4);
+            rgb[i * 3 + 2] = std::uint8_t(b << 3 | b >> 2);
+        }
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+        std::vector<std::uint8_t> y1(std::size_t(w) * h), u1(std::size_t(cw) * ch), v1(u1.size());
+        std::vector<std::uint8_t> y2(y1.size()), u2(u1.size()), v2(u1.size());
+        platform::rgb565ToYuv420(px.data(), w, h, w * 2, y1.data(), w, u1.data(), cw, v1.data(), cw);
+        SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, AV_PIX_FMT_YUV420P,
+                                         SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        ASSERT_NE(sws, nullptr);
+        const std::uint8_t* src[1] = {rgb.data()};
+        const int srcStride[1] = {w * 3};
+        std::uint8_t* dst[3] = {y2.data(), u2.data(), v2.data()};
+        const int dstStride[3] = {w, cw, cw};
+        sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+        sws_freeContext(sws);
+        EXPECT_EQ(y1[0], 235);
+        EXPECT_EQ(y1.back(), 16);
+        for (std::size_t i = 0; i < y1.size(); ++i) ASSERT_NEAR(y1[i], y2[i], 1) << w << "x" << h << " luma " << i;
+        // libswscale's samples for a half block at an odd edge are its own; there the black block
+        // must simply stay neutral.
+        for (int cy = 0; cy < h / 2; ++cy)
+            for (int cx = 0; cx < w / 2; ++cx) {
+                const std::size_t i = std::size_t(cy) * cw + cx;
+                ASSERT_NEAR(u1[i], u2[i], 2) << w << "x" << h << " u " << cx << "," << cy;
+                ASSERT_NEAR(v1[i], v2[i], 2) << w << "x" << h << " v " << cx << "," << cy;
+            }
+        EXPECT_EQ(u1.back(), 128);
+        EXPECT_EQ(v1.back(), 128);
+    }
 }
 
 }  // namespace

@@ -196,6 +196,31 @@ TEST(PhotoConvert, EveryExifOrientationComesOutUpright) {
     }
 }
 
+// The quick decode reduces a large turned photo in the decoder and still gives the upright album
+// photo; a photo that shrinks by less than half is decoded exactly as without it.
+TEST(PhotoConvert, QuickDecodeGivesTheSamePhotoAndLeavesSmallReductionsExact) {
+    const RgbImage upright = quadrants(2400, 1800);
+    const auto jpg = withOrientation(toJpeg(test::storedForm(upright, 6), 95), 6, true);
+    ConvertOptions quick = albumPhotoOptions();
+    quick.quality = 10;
+    quick.quickDecode = true;
+    ConvertOptions exact = quick;
+    exact.quickDecode = false;
+    const ConvertedPhoto q = convertPhoto(jpg, quick), e = convertPhoto(jpg, exact);
+    ASSERT_TRUE(q.ok) << q.error;
+    ASSERT_TRUE(e.ok) << e.error;
+    EXPECT_EQ(q.sourceWidth, 2400);
+    EXPECT_EQ(q.sourceHeight, 1800);
+    ASSERT_EQ(q.outWidth, 1024);
+    ASSERT_EQ(q.outHeight, 768);
+    const RgbImage a = decoded(q.data), b = decoded(e.data);
+    for (auto [x, y] : {std::pair{200, 150}, {800, 150}, {800, 600}, {200, 600}})
+        EXPECT_LT(colourDistance(a, x, y, b), 12) << x << "," << y;
+
+    const auto small = toJpeg(quadrants(1500, 1000), 95);
+    EXPECT_EQ(convertPhoto(small, quick).data, convertPhoto(small, exact).data);
+}
+
 TEST(PhotoConvert, OrientationReaderIgnoresDamagedExif) {
     auto jpg = withOrientation(toJpeg(flat(16, 16, 1, 2, 3)), 6);
     EXPECT_EQ(jpeg::readOrientation(jpg.data(), jpg.size()), 6);
