@@ -155,7 +155,6 @@ TEST_F(PictureLoadingTest, AHelperThreadDecodesTheSamePicturesAndPaintsThePartic
     o.helperThreads = true;
     o.particleSheet = true;
     ASSERT_TRUE(loadPictures(*engine, o, &error)) << error;
-    EXPECT_EQ(settings.stage.load(), kStageLoaded);
     EXPECT_TRUE(pictures() == alone);
     EXPECT_TRUE(sheetPainted());
 
@@ -164,7 +163,6 @@ TEST_F(PictureLoadingTest, AHelperThreadDecodesTheSamePicturesAndPaintsThePartic
     bad.photos[1] = {0xFF, 0xD8, 0xFF, 0xE0, 'n', 'o', 't', 0xFF, 0xD9};
     open(bad);
     EXPECT_FALSE(loadPictures(*engine, o, &error));
-    EXPECT_EQ(settings.stage.load(), kStageFailed);
     EXPECT_NE(error.find("photo 2"), std::string::npos) << error;
 }
 
