@@ -94,14 +94,25 @@ int buildDriveList(ConfigStore& config, const ShortcutEnvironment& env) {
 bool ShortcutJobs::ask(std::uint8_t job) {
     std::uint8_t current = request_.load();
     while (current == kRequestIdle || current == kRequestFinished)
-        if (request_.compare_exchange_weak(current, job)) return true;
+        if (request_.compare_exchange_weak(current, job)) {
+            wakeWorker();
+            return true;
+        }
     return false;
 }
 
 void ShortcutJobs::cancel() {
     std::uint8_t current = request_.load();
     while (current == kRequestSearch || current == kRequestDrives || current == kRequestRunning)
-        if (request_.compare_exchange_weak(current, kRequestCancel)) return;
+        if (request_.compare_exchange_weak(current, kRequestCancel)) {
+            wakeWorker();
+            return;
+        }
+}
+
+void ShortcutJobs::wakeWorker() {
+    { std::lock_guard lock(wakeMutex_); }
+    wake_.notify_all();
 }
 
 void ShortcutJobs::acknowledge() {
@@ -137,15 +148,21 @@ void ShortcutJobs::startThread() {
     if (thread_.joinable()) return;
     stop_ = false;
     thread_ = std::thread([this] {
+        // Asleep until a job or a cancel is asked for: an idle program must not wake every few ms.
         while (!stop_.load()) {
             turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::unique_lock lock(wakeMutex_);
+            wake_.wait(lock, [this] {
+                const std::uint8_t r = request_.load();
+                return stop_.load() || r == kRequestSearch || r == kRequestDrives || r == kRequestCancel;
+            });
         }
     });
 }
 
 void ShortcutJobs::stopThread() {
     stop_ = true;
+    wakeWorker();
     if (thread_.joinable()) thread_.join();
 }
 

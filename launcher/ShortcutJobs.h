@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +75,7 @@ public:
 
 private:
     bool ask(std::uint8_t job);
+    void wakeWorker();
 
     ConfigStore& config_;
     ShortcutEnvironment env_;
@@ -81,6 +83,8 @@ private:
     mutable std::mutex resultMutex_;
     SearchOutcome lastSearch_;
     std::atomic<bool> stop_{false};
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
     std::thread thread_;
 };
 

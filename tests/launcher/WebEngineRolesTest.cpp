@@ -13,7 +13,10 @@ namespace kalimo {
 namespace {
 
 std::vector<std::string> roleEnv(const test::TempDir& home, const test::HttpTestServer& server) {
-    return {"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen", "QTWEBENGINE_DISABLE_SANDBOX=1",
+    // A runtime folder of its own: the roles' single-instance locks live there, and other tests start
+    // the same roles at the same time.
+    return {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + home.path().string(),
+            "QT_QPA_PLATFORM=offscreen", "QTWEBENGINE_DISABLE_SANDBOX=1",
             "KALIMO_WEB_SITE=http://127.0.0.1:" + std::to_string(server.port()), "http_proxy=", "https_proxy=",
             "no_proxy=127.0.0.1"};
 }
