@@ -17,8 +17,9 @@
 namespace kalimo {
 
 // Turn of the render thread while no show is on or a failed one waits to be closed; a move of the
-// stage ends the wait at once. During a show it takes a turn every millisecond.
-inline constexpr int kIdlePollMs = 25;
+// stage ends the wait at once, so the turn can be long: a program left in the tray for hours should
+// cost next to nothing. During a show it takes a turn every millisecond.
+inline constexpr int kIdlePollMs = 100;
 
 struct LoadThreadSetup {
     AppContext* context = nullptr;   // quitFlag, saverRunning, playbackStart, clipDuration, paths
