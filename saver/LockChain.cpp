@@ -1,5 +1,8 @@
 #include "saver/LockChain.h"
 
+#include "core/ConfigStore.h"
+#include "core/Settings.h"
+
 #include "saver/SaverLaunch.h"
 
 namespace kalimo {
@@ -45,6 +48,12 @@ LockResult lockWorkstation(IdleSource& session, Clock& clock, const LockOptions&
         return result;
     step("org.freedesktop.ScreenSaver.Lock", session.lockOverDBus());
     return result;
+}
+
+LockResult lockWorkstation(IdleSource& session, const std::filesystem::path& configFile) {
+    LockOptions lock;
+    lock.lockCommand = ConfigStore(configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
+    return lockWorkstation(session, steadyClock(), lock);
 }
 
 }  // namespace kalimo

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "saver/IdleSource.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,7 @@ struct LockOptions {
 };
 
 LockResult lockWorkstation(IdleSource& session, Clock& clock, const LockOptions& options);
+// The same with the LOCK_COMMAND of the configuration `configFile` and the steady clock.
+LockResult lockWorkstation(IdleSource& session, const std::filesystem::path& configFile);
 
 }  // namespace kalimo

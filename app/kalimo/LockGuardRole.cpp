@@ -23,9 +23,7 @@ int runLockGuardRole(AppContext& ctx, const std::filesystem::path& marker) {
         platform::DesktopIdleOptions options;
         options.serveScreenSaver = false;
         platform::DesktopIdleSource session(options);
-        LockOptions lock;
-        lock.lockCommand = ConfigStore(ctx.configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
-        const LockResult r = lockWorkstation(session, steadyClock(), lock);
+        const LockResult r = lockWorkstation(session, ctx.configFile);
         std::fprintf(stderr, "kalimo: the show ended without its process; %s\n",
                      r.locked ? ("locked with " + r.method).c_str() : kLockFailedMessage);
     });

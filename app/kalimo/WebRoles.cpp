@@ -37,9 +37,7 @@ void lockAfterChannel(const AppContext& ctx) {
     platform::DesktopIdleOptions options;
     options.serveScreenSaver = false;
     platform::DesktopIdleSource session(options);
-    LockOptions lock;
-    lock.lockCommand = ConfigStore(ctx.configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
-    const LockResult r = lockWorkstation(session, steadyClock(), lock);
+    const LockResult r = lockWorkstation(session, ctx.configFile);
     if (r.locked)
         std::fprintf(stderr, "kalimo: locked with %s\n", r.method.c_str());
     else

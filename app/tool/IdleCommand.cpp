@@ -185,9 +185,7 @@ int lockCommand(const std::vector<std::string>& args) {
     platform::DesktopIdleOptions sessionOptions;
     sessionOptions.serveScreenSaver = false;
     platform::DesktopIdleSource session(sessionOptions);
-    LockOptions lock;
-    lock.lockCommand = ConfigStore(ctx.configFile).readString(kConfigSection, "LOCK_COMMAND", {}, 4096);
-    const LockResult r = lockWorkstation(session, steadyClock(), lock);
+    const LockResult r = lockWorkstation(session, ctx.configFile);
     if (!r.locked) {
         std::fprintf(stderr, "kalimo-tool: %s\n", kLockFailedMessage);
         return 1;
