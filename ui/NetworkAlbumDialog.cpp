@@ -1,5 +1,7 @@
 #include "ui/NetworkAlbumDialog.h"
 
+#include "ui/DialogForm.h"
+
 #include "formats/PhotoCropTable.h"
 #include "ui/CropConfiguratorDialog.h"
 
@@ -24,24 +26,11 @@ NetworkAlbumDialog::NetworkAlbumDialog(std::filesystem::path programDir, QWidget
     setObjectName("networkAlbumDialog");
     setWindowTitle("制作网络相册");
     setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
-    ask = [this](const QString& question) {
-        return QMessageBox::question(this, "提示", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
+    ask = [this](const QString& question) { return askYesNo(this, question); };
     auto* grid = new QGridLayout(this);
-    auto field = [&](int row, const char* label, const char* name) {
-        grid->addWidget(new QLabel(label), row, 0);
-        auto* edit = new QLineEdit;
-        edit->setObjectName(name);
-        edit->setMinimumWidth(380);
-        grid->addWidget(edit, row, 1);
-        return edit;
-    };
-    auto button = [&](int row, int column, const char* text, const char* name) {
-        auto* b = new QPushButton(text);
-        b->setObjectName(name);
-        grid->addWidget(b, row, column);
-        return b;
+    auto field = [grid](int row, const char* label, const char* name) { return formField(grid, row, label, name); };
+    auto button = [grid](int row, int column, const char* text, const char* name) {
+        return formButton(grid, row, column, text, name);
     };
     template_ = field(0, "相册效果文件:", "template");
     photoDir_ = field(1, "相片目录:", "photoDir");
