@@ -18,8 +18,7 @@
 #include "saver/PlayerHolder.h"
 #include "saver/SaverPageModel.h"
 #include "saver/Mp3Probe.h"
-#include "saver/MusicRuntime.h"
-#include "saver/ShowSession.h"
+#include "saver/ShowWorkers.h"
 #include "ui/SaverShow.h"
 #include "platform/qt/QtDisplay.h"
 #include "shell/Autostart.h"
@@ -58,24 +57,27 @@ AutostartEntry autostartEntryFor(const AppContext& ctx) {
                           home && *home ? ctx.programDir.string() : std::string());
 }
 
-// Exit: the window goes, the icon goes, the workers are told, a running download manager is told
-// (FLAG = 9), and 300 ms later the process ends. It ends without running static destructors: the
-// workers still poll the context and the music block while they stop.
-[[noreturn]] void exitProgram(AppContext& ctx, MainWindow& window, MainTray& tray) {
+// Exit: the window goes, the icon goes, a running download manager is told (FLAG = 9), the
+// workers are stopped and joined, and 300 ms after the start of it the process ends. It ends
+// without running static destructors: the windows, the web engine and the control socket were
+// made for the life of the process and are not taken down one by one.
+[[noreturn]] void exitProgram(AppContext& ctx, ShowWorkers& workers, MainWindow& window, MainTray& tray) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     window.hide();
     tray.remove();
     if (controlServer) controlServer->close();
     QCoreApplication::processEvents();
     ctx.quitFlag = 1;
     ConfigStore(ctx.configFile).writeString(kDownloadSection, "FLAG", "9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    workers.stop();
+    std::this_thread::sleep_until(until);
     std::fflush(nullptr);
     ::_exit(0);
 }
 
 }  // namespace
 
-int runMainWindow(AppContext& ctx, Process& process) {
+int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     web::prepareWebEngineBeforeApplication();
     static int qtArgc = 1;
     static char qtName[] = "kalimo";
@@ -88,7 +90,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
         ctx.mainHeight = kMainHeight;
     }
 
-    MusicRuntime& music = musicRuntime();
+    MusicRuntime& music = workers.music;
     loadMusicSettings(ctx, *music.control);
     {
         // The first opening of "系统管理" builds the drive list.
@@ -119,7 +121,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
     static SaverPage* saverPage = nullptr;
     static MainWindow* mainWindow = nullptr;
     const bool flashPlayer = !web::findRuffleDirectory().empty();
-    setup.saverPage = [&ctx, &music, &process, flashPlayer](QWidget* parent) -> QWidget* {
+    setup.saverPage = [&ctx, &workers, &process, flashPlayer](QWidget* parent) -> QWidget* {
         SaverPageServices services;
         if (flashPlayer)
             services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
@@ -129,7 +131,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
         };
         // The test keys (TEST_FUNCTION_FLAG): the web windows at the vendor's pages, a tool window,
         // the music device closed or its worker replaced.
-        services.testAction = [&ctx, &process, parent](TestAction action) {
+        services.testAction = [&ctx, &workers, &process, parent](TestAction action) {
             const std::string home = ui::homeAddress(ctx);
             switch (action) {
                 case TestAction::WebApps:
@@ -141,10 +143,10 @@ int runMainWindow(AppContext& ctx, Process& process) {
                     dialog.exec();
                     break;
                 }
-                case TestAction::CloseAudio: musicRuntime().control->request(MusicCommand::Stop); break;
+                case TestAction::CloseAudio: workers.music.control->request(MusicCommand::Stop); break;
                 case TestAction::RestartMusic:
-                    if (startMusicWorker(ctx, &platform::makeSystemAudio))
-                        musicRuntime().control->request(MusicCommand::Next);
+                    if (workers.startMusicWorker(&platform::makeSystemAudio))
+                        workers.music.control->request(MusicCommand::Next);
                     break;
                 case TestAction::None: break;
             }
@@ -195,7 +197,6 @@ int runMainWindow(AppContext& ctx, Process& process) {
 
     // The idle watch and the screensaver launch.
     MainSaverHooks hooks;
-    hooks.music = music.control;
     hooks.process = &process;
     if (flashPlayer) hooks.makeControl = web::flashViewFactory();
     hooks.flashState = [] { return pageModel->flashState(); };
@@ -220,7 +221,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
             else saverPage->pageTimer().start();
         }
     };
-    saver = new MainSaver(ctx, std::move(hooks));
+    saver = new MainSaver(ctx, workers, std::move(hooks));
     auto launchSaver = [] { saver->launch(); };
     // The page's "预 览": its checks and messages first, then the launch.
     auto previewSaver = [launchSaver] {
@@ -233,10 +234,11 @@ int runMainWindow(AppContext& ctx, Process& process) {
     QObject::connect(tray, &MainTray::menuOpening, window, [window] { window->rules().trayMenuOpening(); });
     QObject::connect(tray, &MainTray::restoreChosen, window, [window] { window->bringUp(); });
     QObject::connect(tray, &MainTray::aboutChosen, window, [window] { window->openAboutWindow(); });
-    QObject::connect(tray, &MainTray::exitChosen, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+    QObject::connect(tray, &MainTray::exitChosen, window, [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
     QObject::connect(tray, &MainTray::lockChosen, window, lockWorkstation);
     QObject::connect(tray, &MainTray::previewChosen, window, launchSaver);
-    QObject::connect(window, &MainWindow::exitRequested, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+    QObject::connect(window, &MainWindow::exitRequested, window,
+                     [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
     QObject::connect(window, &MainWindow::launchSaverRequested, window, launchSaver);
     QObject::connect(window, &MainWindow::idleTickDue, window, [] { saver->tick(); });
     QObject::connect(window, &MainWindow::deleteTemporaryFilesRequested, window, [&ctx] { deleteTemporaryFiles(ctx); });
@@ -260,7 +262,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
     });
     watchdog->start(500);
 
-    static platform::ControlServer control([&ctx, window, tray, launchSaver, previewSaver](ControlWord word) -> std::string {
+    static platform::ControlServer control([&ctx, &workers, window, tray, launchSaver, previewSaver](ControlWord word) -> std::string {
         switch (word) {
             case ControlWord::Show: window->bringUp(); break;
             case ControlWord::Launch: QTimer::singleShot(0, window, launchSaver); break;
@@ -268,7 +270,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
             case ControlWord::State:
                 return QJsonDocument(window->describeState()).toJson(QJsonDocument::Compact).toStdString() + "\n";
             case ControlWord::Exit:
-                QTimer::singleShot(0, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+                QTimer::singleShot(0, window, [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
                 break;
         }
         return "ok\n";
