@@ -82,7 +82,8 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     static int qtArgc = 1;
     static char qtName[] = "kalimo";
     static char* qtArgv[] = {qtName, nullptr};
-    static QApplication* qt = new QApplication(qtArgc, qtArgv);  // never destroyed, as the workers
+    // Never destroyed: Exit ends the process without taking the windows and the web engine down.
+    static QApplication* qt = new QApplication(qtArgc, qtArgv);
     QApplication::setApplicationName("Kalimo");
     QApplication::setQuitOnLastWindowClosed(false);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
