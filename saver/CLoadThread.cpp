@@ -4,7 +4,6 @@
 #include "core/FileIO.h"
 #include "core/Settings.h"
 #include "player/PictureLoading.h"
-#include "saver/MusicRuntime.h"
 #include "saver/PlayerWindowRun.h"
 #include "saver/SongCheck.h"
 

@@ -1,8 +1,9 @@
 #pragma once
-// The render thread of the main role: while no show runs it does the idle watch's screen check;
-// during a show it loads the album's pictures (stage 1), waits for the clip time to pass and starts
-// the music (stage 9), draws frames at most every 16 ms with background builds in between
-// (stage 10), and releases the engine once the window has closed (stage 11).
+// The render thread of a role that plays shows (its ShowWorkers owns it): while no show runs it
+// does the idle watch's screen check; during a show it loads the album's pictures (stage 1), waits
+// for the clip time to pass and starts the music (stage 9), draws frames at most every 16 ms with
+// background builds in between (stage 10), and releases the engine once the window has closed
+// (stage 11).
 
 #include "core/AppContext.h"
 #include "saver/MusicControl.h"
