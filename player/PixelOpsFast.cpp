@@ -273,6 +273,7 @@ struct ScaleScratch {
         std::uint8_t bytes[16];
     };
     std::vector<Mask> masks;  // two byte shuffles per group (low and high source window)
+    std::vector<std::int32_t> perm;  // enlarging 32-bit rows: 8 lane indices and a base per group
 #endif
 };
 
@@ -521,6 +522,47 @@ void fill(const BlitInfo& b) {
     for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), b.dstWidth, b.value);
 }
 
+namespace {
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+// Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
+// source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
+// group is stored to every destination row that repeats the same source row.
+__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std::int32_t* xs,
+                                                   std::vector<std::int32_t>& perm) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    const int groups = dw / 8;
+    perm.resize(std::size_t(groups) * 9);  // per group: 8 indices, then the first source column
+    for (int g = 0; g < groups; ++g) {
+        const int base = std::min(xs[8 * g], sw - 8);
+        for (int k = 0; k < 8; ++k) perm[std::size_t(g) * 9 + std::size_t(k)] = xs[8 * g + k] - base;
+        perm[std::size_t(g) * 9 + 8] = base;
+    }
+    int y = 0;
+    while (y < dh) {
+        const int sy = nearestIndex(y, sh, dh);
+        int end = y + 1;
+        while (end < dh && nearestIndex(end, sh, dh) == sy) ++end;
+        const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+        for (int g = 0; g < groups; ++g) {
+            const std::int32_t* p = perm.data() + std::size_t(g) * 9;
+            const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i v = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p[8])), idx);
+            for (int r = y; r < end; ++r)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32), v);
+        }
+        for (int r = y; r < end; ++r) {
+            auto* d = reinterpret_cast<std::uint32_t*>(b.dst + r * b.dstPitch);
+            for (int i = groups * 8; i < dw; ++i) d[i] = s[xs[i]];
+        }
+        y = end;
+    }
+}
+#endif
+
+}  // namespace
+
 void stretch32(const BlitInfo& b) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
@@ -528,6 +570,12 @@ void stretch32(const BlitInfo& b) {
     if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
     std::int32_t* xs = sc.xs.data();
     for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(i, sw, dw);
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2 && dw >= sw && sw >= 8) {
+        enlarge32Avx2(b, xs, sc.perm);
+        return;
+    }
+#endif
     const std::size_t rowBytes = std::size_t(dw) * 4;
     int prevSy = -1;
     const std::uint8_t* prev = nullptr;

@@ -328,9 +328,15 @@ TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
             BlitInfo bf = b, br = b;
             bf.dst = reinterpret_cast<std::uint8_t*>(fast.data());
             br.dst = reinterpret_cast<std::uint8_t*>(ref.data());
-            stretch32(bf);
             reference::stretch32(br);
-            ASSERT_EQ(fast, ref) << sw << "x" << sh << " onto " << dw << "x" << dh;
+            for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+                limitSimdLevel(level);
+                if (simdLevel() < level) break;
+                std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
+                stretch32(bf);
+                ASSERT_EQ(fast, ref) << sw << "x" << sh << " onto " << dw << "x" << dh << " level " << level;
+            }
+            limitSimdLevel(kSimdAvx2);
         }
     }
 }
