@@ -8,6 +8,7 @@
 //   stretchKeyed  -                           SDL_BlitScaled + colour key   -
 //   blendRect     OVER, solid 50 % mask       surface alpha mod, BLEND      drawImage at opacity 0.5
 //   fill          pixman_fill                 SDL_FillRect                  fillRect, Source mode
+//   toScreen      -                           -                             drawImage(rect), RGB32
 // Rotation has no like-for-like counterpart and is reported alone. After the run a table gives each
 // operation's rate beside its fastest peer (medians when run with --benchmark_repetitions).
 
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -314,6 +316,51 @@ void qtFill(benchmark::State& state, Size sz) {
     setRate(state, std::int64_t(sz.w) * sz.h);
 }
 
+// ---- a converted frame onto the screen: our row enlarger against the painter's scaled drawImage ---
+
+std::vector<std::uint32_t> xrgbNoise(int w, int h) {
+    std::vector<std::uint32_t> px(std::size_t(w) * h);
+    std::uint32_t x = 99;
+    for (auto& p : px) p = 0xFF000000u | ((x = x * 1664525u + 1013904223u) >> 8);
+    return px;
+}
+
+void kalimoToScreen(benchmark::State& state, Size frame, Size screen) {
+    auto src = xrgbNoise(frame.w, frame.h);
+    // Page-aligned like a window's shared-memory backing store.
+    std::unique_ptr<void, decltype(&std::free)> mem(std::aligned_alloc(4096, std::size_t(screen.w) * screen.h * 4),
+                                                    &std::free);
+    QImage out(static_cast<uchar*>(mem.get()), screen.w, screen.h, screen.w * 4, QImage::Format_RGB32);
+    kalimo::pixelops::BlitInfo b;
+    b.src = reinterpret_cast<const std::uint8_t*>(src.data());
+    b.srcPitch = frame.w * 4;
+    b.srcWidth = frame.w;
+    b.srcHeight = frame.h;
+    b.dst = out.bits();
+    b.dstPitch = out.bytesPerLine();
+    b.dstWidth = screen.w;
+    b.dstHeight = screen.h;
+    for (auto _ : state) {
+        kalimo::pixelops::stretch32(b);
+        benchmark::ClobberMemory();
+    }
+    setRate(state, std::int64_t(screen.w) * screen.h);
+}
+
+void qtToScreen(benchmark::State& state, Size frame, Size screen) {
+    auto src = xrgbNoise(frame.w, frame.h);
+    const QImage s(reinterpret_cast<const uchar*>(src.data()), frame.w, frame.h, frame.w * 4, QImage::Format_RGB32);
+    QImage out(screen.w, screen.h, QImage::Format_RGB32);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect target(0, 0, screen.w, screen.h);
+    for (auto _ : state) {
+        p.drawImage(target, s);
+        benchmark::ClobberMemory();
+    }
+    setRate(state, std::int64_t(screen.w) * screen.h);
+}
+
 // ---- registration and the comparison table --------------------------------------------------------
 
 void reg(const std::string& name, std::function<void(benchmark::State&)> fn) {
@@ -394,6 +441,13 @@ int registerAll() {
               {[=](benchmark::State& s) { kalimoStretch(s, sz, from, true); }, nullptr,
                [=](benchmark::State& s) { sdlStretch(s, sz, from, true); }, nullptr});
         reg("rotate30/" + sz.name() + "/kalimo", [=](benchmark::State& s) { kalimoRotate(s, sz); });
+    }
+    // The window's part of presenting: a 1366×768 frame (already 32-bit) onto 4K and 1080p screens.
+    for (const Size screen : {Size{3840, 2159}, Size{1920, 1079}}) {
+        const Size frame{1366, 768};
+        regOp("toScreen", screen,
+              {[=](benchmark::State& s) { kalimoToScreen(s, frame, screen); }, nullptr, nullptr,
+               [=](benchmark::State& s) { qtToScreen(s, frame, screen); }});
     }
     return 0;
 }

@@ -43,6 +43,10 @@ bool hasSsse3() {
 // faster than a vector loop; short rows are still faster with memcpy.
 constexpr std::size_t kStringMoveMin = 64 * 1024;
 
+// Pictures written for another process (a screen's backing store) and larger than this skip the
+// caches.
+constexpr std::int64_t kStreamMin = 4 * 1024 * 1024;
+
 bool hasFastStringMoves() {
 #if defined(KALIMO_X86) && defined(__x86_64__)
     static const bool yes = [] {
@@ -538,6 +542,10 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
         for (int k = 0; k < 8; ++k) perm[std::size_t(g) * 9 + std::size_t(k)] = xs[8 * g + k] - base;
         perm[std::size_t(g) * 9 + 8] = base;
     }
+    // A screen-sized picture is read next by someone else (the display server), not by us: aligned
+    // rows are written past the caches, which saves reading each line in before overwriting it.
+    const bool stream = (reinterpret_cast<std::uintptr_t>(b.dst) % 32) == 0 && b.dstPitch % 32 == 0 &&
+                        std::int64_t(dw) * dh * 4 >= kStreamMin;
     int y = 0;
     while (y < dh) {
         const int sy = nearestIndex(y, sh, dh);
@@ -549,8 +557,14 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
             const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i v = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p[8])), idx);
-            for (int r = y; r < end; ++r)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32), v);
+            if (stream) {
+                for (int r = y; r < end; ++r)
+                    _mm256_stream_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32), v);
+            } else {
+                for (int r = y; r < end; ++r)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32),
+                                        v);
+            }
         }
         for (int r = y; r < end; ++r) {
             auto* d = reinterpret_cast<std::uint32_t*>(b.dst + r * b.dstPitch);
@@ -558,6 +572,7 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
         }
         y = end;
     }
+    if (stream) _mm_sfence();
 }
 #endif
 
