@@ -331,6 +331,7 @@ void kalimoToScreen(benchmark::State& state, Size frame, Size screen) {
     std::unique_ptr<void, decltype(&std::free)> mem(std::aligned_alloc(4096, std::size_t(screen.w) * screen.h * 4),
                                                     &std::free);
     QImage out(static_cast<uchar*>(mem.get()), screen.w, screen.h, screen.w * 4, QImage::Format_RGB32);
+    out.fill(0);  // a backing store's pages are in place before the show; a first touch is not measured
     kalimo::pixelops::BlitInfo b;
     b.src = reinterpret_cast<const std::uint8_t*>(src.data());
     b.srcPitch = frame.w * 4;
@@ -351,6 +352,7 @@ void qtToScreen(benchmark::State& state, Size frame, Size screen) {
     auto src = xrgbNoise(frame.w, frame.h);
     const QImage s(reinterpret_cast<const uchar*>(src.data()), frame.w, frame.h, frame.w * 4, QImage::Format_RGB32);
     QImage out(screen.w, screen.h, QImage::Format_RGB32);
+    out.fill(0);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRect target(0, 0, screen.w, screen.h);
