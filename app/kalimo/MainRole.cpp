@@ -14,7 +14,6 @@
 #include "platform/qt/ControlServer.h"
 #include "platform/web/FlashView.h"
 #include "platform/x11/XRandrModes.h"
-#include "ui/FlashProbe.h"
 #include "saver/PlayerHolder.h"
 #include "saver/SaverPageModel.h"
 #include "saver/Mp3Probe.h"
@@ -34,6 +33,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace kalimo {
@@ -50,6 +51,37 @@ namespace {
 
 // The control socket of this process; it goes before the process ends.
 platform::ControlServer* controlServer = nullptr;
+
+// The Flash probe runs as `kalimo-tool flash probe` beside this program: the web engine it starts
+// would hold the window for most of a second at start and keep its threads and memory in a program
+// that mostly waits in the tray. A show with Flash starts the engine here when it needs it.
+void probeFlashInChild(const std::filesystem::path& tool, std::function<void(bool)> done, int timeoutMs = 90000) {
+    // Owned by the application, so that a program ending before the answer ends the probe too.
+    auto* child = new QProcess(QCoreApplication::instance());
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finish = [child, answer](bool available) {
+        if (!*answer) return;
+        auto call = std::move(*answer);
+        *answer = nullptr;
+        child->deleteLater();
+        call(available);
+    };
+    QObject::connect(child, &QProcess::finished, child, [child, finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(child, &QProcess::errorOccurred, child, [child, finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) finish(false);
+    });
+    // A probe that never answers counts as no player.
+    QTimer::singleShot(timeoutMs, child, [child, finish] {
+        child->kill();
+        child->waitForFinished(1000);
+        finish(false);
+    });
+    child->setStandardOutputFile(QProcess::nullDevice());
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->start(QString::fromStdString(tool.string()), {"flash", "probe"});
+}
 
 AutostartEntry autostartEntryFor(const AppContext& ctx) {
     const char* home = std::getenv("KALIMO_HOME");
@@ -125,7 +157,9 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     setup.saverPage = [&ctx, &workers, &process, flashPlayer](QWidget* parent) -> QWidget* {
         SaverPageServices services;
         if (flashPlayer)
-            services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+            services.probeFlash = [](std::function<void(bool)> done) {
+                probeFlashInChild(platform::executablePath().parent_path() / "kalimo-tool", std::move(done));
+            };
         // "预 览" posts message 38365: the idle watch's launch starts the show.
         services.startShow = [](const PreviewResult&) {
             if (mainWindow) emit mainWindow->launchSaverRequested();
