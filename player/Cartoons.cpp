@@ -141,6 +141,20 @@ void moveCartoon(const CartoonRecord& c, CartoonState& s, int width, int height)
     }
 }
 
+namespace {
+
+// The whole picture into the cache at (0,0). Only its extent is read: the rest of the surface is
+// zero and is written as such, without reading pages that nothing else ever needs.
+void copyPicture(Surface* cache, Surface* picture, const Rect& extent) {
+    const Rect whole = picture->bounds();
+    const Rect area{0, 0, std::clamp(extent.right, 0, whole.right), std::clamp(extent.bottom, 0, whole.bottom)};
+    copyClipped(cache, 0, 0, picture, area, false);
+    cache->fillRect(Rect{area.right, 0, whole.right, area.bottom}, 0);
+    cache->fillRect(Rect{0, area.bottom, whole.right, whole.bottom}, 0);
+}
+
+}  // namespace
+
 void fillAnimationCache(PlayerEngine& engine, const std::array<CartoonRecord, kMaxCartoons>& cartoons,
                         std::array<CartoonState, kMaxCartoons>& states, AnimationCacheList& list, bool slide) {
     SurfacePool& pool = engine.pool();
@@ -157,7 +171,7 @@ void fillAnimationCache(PlayerEngine& engine, const std::array<CartoonRecord, kM
             list.pictures[slot] = std::uint8_t(a);
             Surface* cache = slide ? pool.slideAnimationCache(slot) : pool.animationCache(slot);
             Surface* picture = pool.animationPicture(a);
-            if (cache && picture) copyClipped(cache, 0, 0, picture, picture->bounds(), false);
+            if (cache && picture) copyPicture(cache, picture, pool.animationExtent(a));
         }
         states[i].cacheSlot = std::int8_t(slot);
     }

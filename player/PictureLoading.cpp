@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <thread>
+#include <vector>
 
 namespace kalimo {
 
@@ -20,14 +21,17 @@ constexpr int kPicturePauseMs = 10;
 
 // Rewrites every pixel of a locked surface through `rule`.
 template <typename Rule>
-void rewritePixels(Surface& surface, Rule rule) {
+void rewritePixels(Surface& surface, const Rect& area, Rule rule) {
+    const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, surface.width()),
+                 std::min(area.bottom, surface.height())};
+    if (r.empty()) return;
     std::ptrdiff_t pitch = 0;
     std::uint16_t* pixels = surface.lock(&pitch);
     if (!pixels) return;
     auto* base = reinterpret_cast<std::uint8_t*>(pixels);
-    for (int y = 0; y < surface.height(); ++y) {
+    for (int y = r.top; y < r.bottom; ++y) {
         auto* row = reinterpret_cast<std::uint16_t*>(base + y * pitch);
-        for (int x = 0; x < surface.width(); ++x) row[x] = rule(row[x]);
+        for (int x = r.left; x < r.right; ++x) row[x] = rule(row[x]);
     }
     surface.unlock();
 }
@@ -76,9 +80,16 @@ private:
         auto bytes = album.itemBytes(*job.entry);
         return job.surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
     }
+    // Only where the picture was drawn: the rest of the fresh surface is zero, which both rules
+    // keep, and rewriting it would take pages from the system that nothing else needs.
     static void cleanKeys(const Job& job) {
-        if (job.kind == ItemKind::Animation) cleanAnimationKeys(*job.surface);
-        else cleanFrameKeys(*job.surface);
+        const Rect area = job.surface->pictureArea();
+        if (job.kind == ItemKind::Animation) cleanAnimationKeys(*job.surface, area);
+        else cleanFrameKeys(*job.surface, area);
+    }
+    // The pool's surfaces are fresh: outside what was decoded an animation picture stays zero.
+    void narrowExtent(const Job& job) const {
+        if (job.kind == ItemKind::Animation) engine_.pool().setAnimationExtent(job.number + 1, job.surface->pictureArea());
     }
     // Lists the entries of one kind for slots 0 … count-1; `slot` gives the pool surface of the
     // k-th picture (from 0).
@@ -93,6 +104,7 @@ private:
     PlayerEngine& engine_;
     const PictureLoadOptions& options_;
     std::deque<Job> jobs_;
+    std::vector<Surface*> warm_;   // work surfaces to warm beside the pictures
 };
 
 void Loader::listKind(const AlbumContainer& album, ItemKind kind, int count,
@@ -143,9 +155,14 @@ bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
         if (!running()) break;
         if (failedKind == job.kind) continue;
         job.ok = decode(job, album);
+        if (job.ok) narrowExtent(job);
         job.done.store(true, std::memory_order_release);
         pause(kPicturePauseMs);
         if (!job.ok) failedKind = job.kind;
+    }
+    for (Surface* surface : warm_) {
+        if (!running()) break;
+        surface->warm();
     }
     bool ok = allDecoded(error);
     if (ok && running() && engine_.buildGradientMasks() < 0) {
@@ -168,7 +185,7 @@ bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
     // without the pauses; the calling thread (raised above both) only waits. Each picture's keys
     // are cleaned by the helper that decoded it, while its pixels are still in the cache. The
     // particle sheet and the gradient masks, the longest single pieces, go first.
-    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> next{0}, nextWarm{0};
     std::atomic<int> sheetStatus{kSurfaceOk}, maskStatus{kSurfaceOk};
     const int helpers = std::clamp(int(std::thread::hardware_concurrency()), 1, 2);
     {
@@ -182,8 +199,15 @@ bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
                     if (i >= jobs_.size()) break;
                     Job& job = jobs_[i];
                     job.ok = decode(job, album);
+                    if (job.ok) narrowExtent(job);
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
+                }
+                // Then the work surfaces, so that no frame waits for the system's pages.
+                while (running()) {
+                    const std::size_t i = nextWarm.fetch_add(1);
+                    if (i >= warm_.size()) break;
+                    warm_[i]->warm();
                 }
             });
         }
@@ -226,6 +250,8 @@ bool Loader::run(std::string& error) {
     listKind(*album, ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
              [&](int k) { return pool.photo(k); });
 
+    warm_ = engine_.surfacesToWarm();
+
     bool ok;
     if (options_.helperThreads) {
         ok = runOnHelpers(*album, error);
@@ -246,14 +272,17 @@ bool Loader::run(std::string& error) {
 
 }  // namespace
 
-void cleanAnimationKeys(Surface& surface) {
-    rewritePixels(surface, [](std::uint16_t p) -> std::uint16_t {
+void cleanAnimationKeys(Surface& surface) { cleanAnimationKeys(surface, surface.bounds()); }
+void cleanFrameKeys(Surface& surface) { cleanFrameKeys(surface, surface.bounds()); }
+
+void cleanAnimationKeys(Surface& surface, const Rect& area) {
+    rewritePixels(surface, area, [](std::uint16_t p) -> std::uint16_t {
         return (blue5(p) > 28 && green6(p) > 57 && red5(p) >= 29) ? 0xFFFF : p;
     });
 }
 
-void cleanFrameKeys(Surface& surface) {
-    rewritePixels(surface, [](std::uint16_t p) -> std::uint16_t {
+void cleanFrameKeys(Surface& surface, const Rect& area) {
+    rewritePixels(surface, area, [](std::uint16_t p) -> std::uint16_t {
         if (blue5(p) <= 2 && green6(p) <= 5 && red5(p) <= 2) return 0x0000;
         if (blue5(p) >= 28 && green6(p) >= 57 && red5(p) >= 28) return 0xFFFF;
         return p;

@@ -13,6 +13,7 @@ namespace kalimo {
 
 class PlayerEngine;
 class Surface;
+struct Rect;
 
 struct PictureLoadOptions {
     std::filesystem::path albumPath;
@@ -42,5 +43,8 @@ bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::
 void cleanAnimationKeys(Surface& surface);
 // Frame pictures (those with mask 0 or 3): near-black becomes black, near-white white.
 void cleanFrameKeys(Surface& surface);
+// The same within `area` only.
+void cleanAnimationKeys(Surface& surface, const Rect& area);
+void cleanFrameKeys(Surface& surface, const Rect& area);
 
 }  // namespace kalimo

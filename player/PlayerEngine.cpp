@@ -90,6 +90,12 @@ int PlayerEngine::buildGradientMasks() {
     return kSurfaceOk;
 }
 
+std::vector<Surface*> PlayerEngine::surfacesToWarm() const {
+    std::vector<Surface*> out = pool_.workSurfaces();
+    if (display_ && display_->backBuffer()) out.push_back(display_->backBuffer());
+    return out;
+}
+
 void PlayerEngine::prepareScenes() {
     state_.composeMode = 0;
     setupParticles(*this);

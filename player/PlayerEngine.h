@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace kalimo {
 
@@ -180,6 +181,9 @@ public:
     // Creates (if missing) and builds the three gradient masks; the render thread calls it while
     // loading pictures. 0 or the failing status.
     int buildGradientMasks();
+    // The surfaces frames draw into (the pool's work surfaces and the display's back buffer), to be
+    // warmed (Surface::warm) while the pictures load.
+    std::vector<Surface*> surfacesToWarm() const;
 
     SceneModel& model() { return model_; }
     const SceneModel& model() const { return model_; }

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,21 @@ void Surface::PixelRelease::operator()(std::uint8_t* p) const noexcept {
     if (!p) return;
     if (bytes >= kMappedPixelsMin) ::munmap(p, bytes);
     else std::free(p);
+}
+
+void Surface::warm() {
+    if (!pixels_) return;
+    const std::size_t bytes = std::size_t(pitch_) * std::size_t(height_);
+    if (bytes < kMappedPixelsMin) return;  // a cleared heap block, written through already
+#ifdef MADV_POPULATE_WRITE
+    // One call maps the pages writable without a fault each; harmless where it is unknown.
+    ::madvise(pixels_.get(), bytes, MADV_POPULATE_WRITE);
+#endif
+    // Mapped is not yet written: the first store to each page is what the host makes us wait for.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? std::size_t(page) : 4096;
+    volatile std::uint8_t* p = pixels_.get();
+    for (std::size_t i = 0; i < bytes; i += step) p[i] = p[i];
 }
 
 Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, Pixels px)
@@ -160,8 +176,14 @@ int Surface::loadImageFile(const std::filesystem::path& path, bool* decoded) {
     return loadImageBytes(data->data(), data->size(), decoded);
 }
 
+void Surface::widenPictureArea(int w, int h) {
+    pictureArea_.right = std::max(pictureArea_.right, std::min(w, width_));
+    pictureArea_.bottom = std::max(pictureArea_.bottom, std::min(h, height_));
+}
+
 int Surface::drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t srcPitch, const std::uint8_t* alpha) {
     const int cw = std::min(w, width_), ch = std::min(h, height_);
+    widenPictureArea(cw, ch);
     for (int y = 0; y < ch; ++y) {
         const std::uint16_t* s = reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(src) + y * srcPitch);
         std::uint16_t* d = row(y);
@@ -188,6 +210,7 @@ int Surface::loadImageBytes(const std::uint8_t* bytes, std::size_t length, bool*
         opts.maxHeight = height_;
         if (!jpeg::decode(bytes, length, img, nullptr, opts)) return kSurfaceOk;
         // Converted straight into place: the decoder only hands over complete pictures.
+        widenPictureArea(img.keptWidth, img.keptHeight);
         for (int y = 0; y < img.keptHeight; ++y) {
             const std::uint8_t* s = img.rgb.data() + std::size_t(y) * std::size_t(img.keptWidth) * 3;
             std::uint16_t* d = row(y);

@@ -86,12 +86,22 @@ public:
     void endDraw();
     bool busy() const { return state_.load(std::memory_order_acquire) != kFree; }
 
+    // Makes the system hand over every page of the pixel memory now, pixels unchanged: large
+    // surfaces get their pages lazily, and on a virtual machine the first write to a page can cost
+    // several microseconds, a whole frame's time for one big surface. Called off the drawing path
+    // (while pictures load), by the one thread that uses the surface at the time.
+    void warm();
+
     // Decode a picture (JPEG; BMP, GIF and PNG too) and draw it 1:1 at (0,0): what falls outside is
     // cut off, pixels it does not cover keep their contents. Unreadable file: kInvalidArgument. A
     // picture that cannot be decoded leaves the surface untouched and counts as success; callers
     // that must tell the two apart pass `decoded` (set to whether a picture was drawn).
     int loadImageFile(const std::filesystem::path& path, bool* decoded = nullptr);
     int loadImageBytes(const std::uint8_t* bytes, std::size_t length, bool* decoded = nullptr);
+
+    // The rectangle from (0,0) that decoded pictures have drawn into so far (empty when none): the
+    // rest of a fresh surface is still zero.
+    Rect pictureArea() const { return pictureArea_; }
 
     // Stretches a whole picture over the whole surface (nearest neighbour).
     int drawBitmap(const QImage& bitmap);
@@ -119,6 +129,7 @@ private:
     void releaseState();
     int loadOtherPicture(const std::uint8_t* bytes, std::size_t length, bool* decoded);
     int drawDecoded(const std::uint16_t* src, int w, int h, std::ptrdiff_t srcPitch, const std::uint8_t* alpha);
+    void widenPictureArea(int w, int h);
 
     int width_ = 0, height_ = 0;
     std::ptrdiff_t pitch_ = 0;
@@ -126,6 +137,7 @@ private:
     Pixels pixels_;
     bool keyed_ = false;
     std::uint16_t key_ = 0;
+    Rect pictureArea_;
     std::atomic<int> state_{kFree};
     std::atomic<std::thread::id> owner_{};
     std::unique_ptr<QImage> drawImage_;

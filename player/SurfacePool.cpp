@@ -88,6 +88,7 @@ int SurfacePool::create(int width, int height, const PoolCounts& counts) {
     };
     if (!pictures(backgrounds_, counts.backgrounds, kBackgroundWidth, kBackgroundHeight, nullptr)) return fail();
     if (!pictures(animations_, counts.animations, kAnimationWidth, kAnimationHeight, nullptr)) return fail();
+    animationExtents_.assign(animations_.size(), Rect{0, 0, kAnimationWidth, kAnimationHeight});
     if (!pictures(frames_, counts.frames, kFrameWidth, kFrameHeight, &kBlack)) return fail();
     if (!pictures(photos_, std::min(counts.photos, 50), kPhotoWidth, kPhotoHeight, nullptr)) return fail();
     return kSurfaceOk;
@@ -127,6 +128,7 @@ void SurfacePool::release() {
         for (auto& s : *list) destroy(s);
         list->clear();
     }
+    animationExtents_.clear();
     releaseMasks();
     width_ = height_ = 0;
 }
@@ -144,6 +146,36 @@ Surface* SurfacePool::backgroundPicture(int number) const { return at(background
 Surface* SurfacePool::animationPicture(int number) const { return at(animations_, number - 1); }
 Surface* SurfacePool::framePicture(int number) const { return at(frames_, number - 1); }
 Surface* SurfacePool::photo(int index) const { return at(photos_, index); }
+
+Rect SurfacePool::animationExtent(int number) const {
+    const std::size_t i = std::size_t(number - 1);
+    return number >= 1 && i < animationExtents_.size() ? animationExtents_[i] : Rect{};
+}
+
+void SurfacePool::setAnimationExtent(int number, const Rect& extent) {
+    const std::size_t i = std::size_t(number - 1);
+    if (number >= 1 && i < animationExtents_.size()) animationExtents_[i] = extent;
+}
+
+std::vector<Surface*> SurfacePool::workSurfaces() const {
+    std::vector<Surface*> out;
+    auto add = [&](const std::unique_ptr<Surface>& s) {
+        if (s) out.push_back(s.get());
+    };
+    // Roughly in the order a show first needs them.
+    for (auto* s : {&composition_, &caption_, &screenPage_}) add(*s);
+    for (auto& s : scratch_) add(s);
+    for (auto& s : animationCache_) add(s);
+    for (auto& s : frontCards_) add(s);
+    for (auto& s : reverseCards_) add(s);
+    add(frameCanvas_);
+    for (auto& s : slidePages_) add(s);
+    add(oldPage_);
+    for (auto& s : staging_) add(s);
+    for (auto& s : pageStaging_) add(s);
+    for (auto& s : slideAnimationCache_) add(s);
+    return out;
+}
 
 std::vector<const Surface*> SurfacePool::allSurfaces() const {
     std::vector<const Surface*> out;

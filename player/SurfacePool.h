@@ -14,6 +14,7 @@
 namespace kalimo {
 
 class Surface;
+struct Rect;
 
 // Album picture counts the pool is sized for (from the SceneModel).
 struct PoolCounts {
@@ -93,6 +94,11 @@ public:
     // Photos by their 0-based index in the crop table.
     Surface* photo(int index) const;                                 // 1024×768
 
+    // The part of animation picture `number` that may hold anything but zero: the whole surface
+    // unless picture loading, which writes into fresh surfaces, narrowed it to what it decoded.
+    Rect animationExtent(int number) const;
+    void setAnimationExtent(int number, const Rect& extent);
+
     int backgroundCount() const { return int(backgrounds_.size()); }
     int animationCount() const { return int(animations_.size()); }
     int frameCount() const { return int(frames_.size()); }
@@ -100,6 +106,9 @@ public:
 
     // Every surface the pool holds, for checks that nothing is replaced while playing.
     std::vector<const Surface*> allSurfaces() const;
+    // The work surfaces that frames draw into (not the album's pictures, which loading writes, nor
+    // the masks or the screenshot scratch): the ones to warm before the show plays.
+    std::vector<Surface*> workSurfaces() const;
 
 private:
     using Owned = std::unique_ptr<Surface>;
@@ -113,6 +122,7 @@ private:
     std::array<Owned, kCardSlots> frontCards_, reverseCards_;
     std::array<Owned, kStagingCount> staging_, pageStaging_;
     std::vector<Owned> backgrounds_, animations_, frames_, photos_;
+    std::vector<Rect> animationExtents_;
     std::array<Owned, kMaskCount> masks_;
 };
 

@@ -117,6 +117,9 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     EXPECT_EQ(pool.framePicture(1)->pixel(5, 5), 0x0000);
     EXPECT_NE(pool.framePicture(2)->pixel(5, 5), 0x0000);  // mask 1: left as decoded
     EXPECT_NE(pool.mask(0), nullptr);
+    // The 64×48 animation picture: cached from its decoded part only, the rest left untouched.
+    EXPECT_EQ(pool.animationExtent(1), (Rect{0, 0, 64, 48}));
+    EXPECT_EQ(pool.animationPicture(1)->pixel(64, 0), 0);
 
     // 30 ms first, 10 ms after each of the 6 pictures and each of the 2 cleaned surfaces.
     ASSERT_FALSE(pauses.empty());

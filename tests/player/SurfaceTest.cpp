@@ -46,6 +46,17 @@ TEST(Surface, CreateRejectsBadSizesAndRecordsThem) {
     EXPECT_FALSE(s->hasColorKey());
 }
 
+TEST(Surface, WarmingKeepsEveryPixel) {
+    for (int w : {16, 1366}) {  // a heap block and mapped pages
+        auto s = Surface::create(w, 300, SurfaceMemory::System, w * 2 + 6);
+        ASSERT_TRUE(s);
+        pattern(*s, 3);
+        const auto before = snapshot(*s);
+        s->warm();
+        EXPECT_TRUE(snapshot(*s) == before) << w;
+    }
+}
+
 TEST(Surface, ColourKeysAreTheRawPixelValues) {
     auto s = filled(4, 4, 0x1234);
     EXPECT_EQ(s->setColorKey({255, 255, 255}), kSurfaceOk);
