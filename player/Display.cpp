@@ -22,15 +22,39 @@ int Display::createWindowed(int width, int height) {
 
 int Display::clear(Rgb colour) {
     if (!back_) return kNullPointer;
+    pending_ = nullptr;
     return back_->clear(colour);
 }
 
 int Display::stretchToBack(const Rect& dstRect, Surface* surface, const Rect& srcRect) {
     if (!back_) return kNullPointer;
+    const Rect whole = back_->bounds();
+    // The frame's last full-size pass would be a plain copy that present reads once more: present
+    // reads the source instead, and the copy is saved.
+    if (surface && surface != back_.get() && !surface->hasColorKey() && dstRect == whole && srcRect == whole &&
+        surface->bounds() == whole) {
+        pending_ = surface;
+        return kSurfaceOk;
+    }
+    flushPending();
     return stretch(back_.get(), dstRect, surface, srcRect, true);
 }
 
+void Display::flushPending() {
+    if (!pending_ || !back_) return;
+    Surface* source = pending_;
+    pending_ = nullptr;
+    copy(back_.get(), 0, 0, source, back_->bounds(), false);
+}
+
+Surface* Display::takeFrame() {
+    Surface* frame = pending_ ? pending_ : back_.get();
+    pending_ = nullptr;
+    return frame;
+}
+
 void Display::release() {
+    pending_ = nullptr;
     if (back_) {
         closeOutput();
         back_->unlock();

@@ -21,7 +21,7 @@ void OffscreenDisplay::closeOutput() {
 void OffscreenDisplay::updateBounds() { setWindowRect({0, 0, width(), height()}); }
 
 int OffscreenDisplay::present() {
-    Surface* back = backBuffer();
+    Surface* back = takeFrame();
     if (!back) return kNullPointer;
     std::lock_guard lock(mutex_);
     if (!front_) return kNullPointer;

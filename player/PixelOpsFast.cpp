@@ -581,6 +581,12 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
 void stretch32(const BlitInfo& b) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        // A frame shown at its own size (a screen of the show's size) is a row copy.
+        const std::size_t rowBytes = std::size_t(dw) * 4;
+        for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
+        return;
+    }
     ScaleScratch& sc = scratch();
     if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
     std::int32_t* xs = sc.xs.data();

@@ -22,7 +22,7 @@ namespace kalimo {
 
 struct QtDisplay::Front {
     std::mutex mutex;
-    QImage image;                    // Format_RGB32 (the window's own format), the last presented frame
+    QImage image;                    // Format_RGB16, the last presented frame as the engine drew it
     bool presented = false;          // until the first frame the window paints its own background
     std::uint64_t generation = 0;    // frames presented
     std::uint64_t paintedGeneration = 0;
@@ -71,48 +71,75 @@ public:
 
 private:
     QWidget* window_;  // the parent: lives as long as this painter
+    QImage converted_;  // the frame in Format_RGB32 when it has to be scaled; the window's thread only
+
     // With the front picture's mutex held.
     void paint(QWidget* w) {
         QPainter p(w);
-        const QRect target = QtDisplay::fitRect(front_->image.size(), w->size());
+        const QImage& frame = front_->image;
+        const QRect target = QtDisplay::fitRect(frame.size(), w->size());
         const QRegion bars = QRegion(w->rect()).subtracted(QRegion(target));
         for (const QRect& r : bars) p.fillRect(r, Qt::black);
-        if (front_->image.isNull() || scaleInto(p, target)) return;
+        if (frame.isNull()) return;
+        QRect placed;
+        QImage* out = plainTarget(p, target, placed);
+        pixelops::BlitInfo b;
+        if (out) {
+            b.dst = out->bits() + std::ptrdiff_t(placed.top()) * out->bytesPerLine() +
+                    std::ptrdiff_t(placed.left()) * 4;
+            b.dstPitch = out->bytesPerLine();
+            b.dstWidth = placed.width();
+            b.dstHeight = placed.height();
+        }
+        if (out && placed.size() == frame.size()) {
+            // Shown at its own size: converted straight into the backing store, one pass.
+            b.src = frame.constBits();
+            b.srcPitch = frame.bytesPerLine();
+            pixelops::toXrgb32(b);
+            return;
+        }
+        if (converted_.size() != frame.size()) converted_ = QImage(frame.size(), QImage::Format_RGB32);
+        if (converted_.isNull()) return;
+        pixelops::BlitInfo c;
+        c.src = frame.constBits();
+        c.srcPitch = frame.bytesPerLine();
+        c.dst = converted_.bits();
+        c.dstPitch = converted_.bytesPerLine();
+        c.dstWidth = frame.width();
+        c.dstHeight = frame.height();
+        pixelops::toXrgb32(c);
+        if (out) {
+            b.src = converted_.constBits();
+            b.srcPitch = converted_.bytesPerLine();
+            b.srcWidth = converted_.width();
+            b.srcHeight = converted_.height();
+            pixelops::stretch32(b);
+            return;
+        }
         // Nearest-neighbour scaling: the frame is already the show's final picture.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(target, front_->image);
+        p.drawImage(target, converted_);
     }
 
-    // Scales the frame straight into the picture the painter draws on (the window's backing store,
-    // or the pixmap of a grab) when that is a plain 32-bit image reached by a translation: one
-    // pass of our own row scaler in place of the painter's per-pixel transform, which on a 4K
-    // screen costs more than drawing the frame. False when the painter's target is anything else.
-    bool scaleInto(QPainter& p, const QRect& target) {
+    // The picture the painter draws on (the window's backing store, or the pixmap of a grab) when
+    // that is a plain 32-bit image reached by a translation, with `target` placed in it: the frame
+    // is then written there by our own row kernels in place of the painter's per-pixel transform,
+    // which on a 4K screen costs more than drawing the frame. Null for any other target.
+    static QImage* plainTarget(QPainter& p, const QRect& target, QRect& placed) {
         QPaintEngine* engine = p.paintEngine();
         QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-        if (!device || device->devType() != QInternal::Image) return false;
+        if (!device || device->devType() != QInternal::Image) return nullptr;
         auto* out = static_cast<QImage*>(device);
         const QImage::Format f = out->format();
         if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-            return false;
+            return nullptr;
         // A shared picture would be copied on the first write, away from the engine's buffer.
-        if (!out->isDetached()) return false;
+        if (!out->isDetached()) return nullptr;
         const QTransform t = p.deviceTransform();
-        if (t.type() > QTransform::TxTranslate || out->devicePixelRatio() != 1.0) return false;
-        const QRect placed = target.translated(int(t.dx()), int(t.dy()));
-        if (!out->rect().contains(placed) || placed.isEmpty()) return false;
-        const QImage& frame = front_->image;
-        pixelops::BlitInfo b;
-        b.src = frame.constBits();
-        b.srcPitch = frame.bytesPerLine();
-        b.srcWidth = frame.width();
-        b.srcHeight = frame.height();
-        b.dst = out->bits() + std::ptrdiff_t(placed.top()) * out->bytesPerLine() + std::ptrdiff_t(placed.left()) * 4;
-        b.dstPitch = out->bytesPerLine();
-        b.dstWidth = placed.width();
-        b.dstHeight = placed.height();
-        pixelops::stretch32(b);
-        return true;
+        if (t.type() > QTransform::TxTranslate || out->devicePixelRatio() != 1.0) return nullptr;
+        placed = target.translated(int(t.dx()), int(t.dy()));
+        if (!out->rect().contains(placed) || placed.isEmpty()) return nullptr;
+        return out;
     }
 
     std::shared_ptr<QtDisplay::Front> front_;
@@ -136,8 +163,9 @@ int QtDisplay::openOutput(int width, int height) {
     if (!window_) return kInvalidArgument;
     {
         std::lock_guard lock(front_->mutex);
-        // Kept in the window's format, so painting it is a plain copy into the backing store.
-        front_->image = QImage(width, height, QImage::Format_RGB32);
+        // Kept as the engine draws it: present is one copy, and the window's paint converts it
+        // while writing it into the backing store.
+        front_->image = QImage(width, height, QImage::Format_RGB16);
         if (front_->image.isNull()) return kOutOfMemory;
         front_->image.fill(Qt::black);
     }
@@ -175,24 +203,24 @@ void QtDisplay::updateBounds() {
 }
 
 int QtDisplay::present() {
-    Surface* back = backBuffer();
-    if (!back || !painter_) return kNullPointer;
+    if (!created() || !painter_) return kNullPointer;
+    Surface* back = takeFrame();
     if (back->busy()) return kSurfaceBusy;
     {
         std::lock_guard lock(front_->mutex);
         QImage& img = front_->image;
         if (img.width() != back->width() || img.height() != back->height()) return kSurfaceLost;
-        // The one conversion a frame needs, with the vector kernels, on the render thread: it draws
-        // the next frame into the back buffer while the window may still be painting this one, and
-        // the mutex keeps either side from seeing half a frame.
+        // A plain copy on the render thread: it draws the next frame while the window may still be
+        // painting this one, and the mutex keeps either side from seeing half a frame. The one
+        // conversion a frame needs happens as the window writes it into its backing store.
         pixelops::BlitInfo b;
         b.src = back->bytes();
         b.srcPitch = back->pitch();
         b.dst = img.bits();
         b.dstPitch = img.bytesPerLine();
-        b.dstWidth = back->width();
-        b.dstHeight = back->height();
-        pixelops::toXrgb32(b);
+        b.srcWidth = b.dstWidth = back->width();
+        b.srcHeight = b.dstHeight = back->height();
+        pixelops::copy(b);
         front_->presented = true;
         ++front_->generation;
     }

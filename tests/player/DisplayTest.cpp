@@ -62,6 +62,42 @@ TEST(Display, PresentShowsTheBackBuffer) {
     EXPECT_EQ(d.framesPresented(), 0);
 }
 
+TEST(Display, WholeFrameStretchIsShownAsIs) {
+    OffscreenDisplay d;
+    ASSERT_EQ(d.createWindowed(8, 6), kSurfaceOk);
+    ASSERT_EQ(d.clear({0, 0, 255}), kSurfaceOk);
+    auto comp = Surface::create(8, 6);
+    comp->clear({255, 0, 0});
+    auto dot = Surface::create(2, 2);
+    dot->clear({0, 255, 0});
+
+    // Reading the back buffer after a 1:1 whole-frame stretch sees the frame.
+    ASSERT_EQ(d.stretchToBack({0, 0, 8, 6}, comp.get(), {0, 0, 8, 6}), kSurfaceOk);
+    EXPECT_EQ(d.backBuffer()->pixel(7, 5), 0xF800);
+
+    // A later partial stretch lands on top of the whole frame, not on the older back buffer.
+    ASSERT_EQ(d.clear({0, 0, 255}), kSurfaceOk);
+    ASSERT_EQ(d.stretchToBack({0, 0, 8, 6}, comp.get(), {0, 0, 8, 6}), kSurfaceOk);
+    ASSERT_EQ(d.stretchToBack({0, 0, 2, 2}, dot.get(), dot->bounds()), kSurfaceOk);
+    ASSERT_EQ(d.present(), kSurfaceOk);
+    EXPECT_EQ(d.lastFrame()->pixel(0, 0), 0x07E0);
+    EXPECT_EQ(d.lastFrame()->pixel(7, 5), 0xF800);
+
+    // Presented straight from the stretched surface; drawing into it afterwards changes nothing shown.
+    ASSERT_EQ(d.stretchToBack({0, 0, 8, 6}, comp.get(), {0, 0, 8, 6}), kSurfaceOk);
+    ASSERT_EQ(d.present(), kSurfaceOk);
+    comp->clear({0, 0, 0});
+    EXPECT_EQ(d.lastFrame()->pixel(0, 0), 0xF800);
+    EXPECT_EQ(d.framesPresented(), 2);
+
+    // Released surfaces are never read: a release drops the skipped copy.
+    ASSERT_EQ(d.stretchToBack({0, 0, 8, 6}, comp.get(), {0, 0, 8, 6}), kSurfaceOk);
+    d.release();
+    comp.reset();
+    ASSERT_EQ(d.createWindowed(8, 6), kSurfaceOk);
+    EXPECT_EQ(d.present(), kSurfaceOk);
+}
+
 TEST(Display, SurfaceFactory) {
     OffscreenDisplay d;
     std::unique_ptr<Surface> s;

@@ -307,10 +307,12 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
 }
 
 TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
-    // A frame onto screens larger and smaller than itself, as the window does: screen-wide rows
-    // aligned like a backing store (the large ones are written past the caches), the others padded.
+    // A frame onto screens larger and smaller than itself and of its own size, as the window does:
+    // screen-wide rows aligned like a backing store (the large ones are written past the caches),
+    // the others padded.
     const std::pair<int, int> from[] = {{1366, 768}, {7, 5}, {64, 48}};
-    const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1000, 562}, {3, 2}, {1, 1}, {129, 97}};
+    const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1366, 768}, {1000, 562},
+                                      {3, 2}, {1, 1}, {129, 97}, {64, 48}, {7, 5}};
     std::uint32_t x = 12345;
     for (const auto& [sw, sh] : from) {
         std::vector<std::uint32_t> src(std::size_t(sw) * sh);
