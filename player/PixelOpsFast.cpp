@@ -120,11 +120,18 @@ __attribute__((target("avx2"))) void keyedRowAvx2(std::uint16_t* d, const std::u
                                                   std::uint16_t key) {
     const __m256i k = _mm256_set1_epi16(short(key));
     int i = 0;
+    // Keyed pictures (cards, frames, cartoons) are mostly runs of all-key or key-free pixels: those
+    // groups skip reading, or writing, the destination.
     for (; i + 16 <= n; i += 16) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i m = _mm256_cmpeq_epi16(sv, k);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, m));
+        const int keyed = _mm256_movemask_epi8(m);
+        if (keyed == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+        } else if (keyed != -1) {
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, m));
+        }
     }
     keyedRowSse2(d + i, s + i, n - i, key);
 }

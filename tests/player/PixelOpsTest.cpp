@@ -306,6 +306,42 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
     limitSimdLevel(kSimdAvx2);
 }
 
+TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
+    // Pictures laid with a key are runs: whole vector groups of key (the destination must stay),
+    // groups without key (written over) and groups mixing both, at every offset.
+    const std::uint16_t key = 0xF81F;
+    const int lengths[] = {1, 3, 15, 16, 17, 31, 32, 33, 47, 64};
+    std::vector<std::uint16_t> src;
+    std::uint16_t colour = 0x1234;
+    for (int r = 0; r < 40; ++r)
+        for (int i = 0; i < lengths[r % 10]; ++i) src.push_back(r % 2 ? key : colour++);
+    const int n = int(src.size());
+    std::vector<std::uint16_t> base(std::size_t(n) + 20);
+    for (std::size_t i = 0; i < base.size(); ++i) base[i] = std::uint16_t(0xA000 + i);
+    for (int offset : {0, 1, 7}) {
+        BlitInfo b;
+        b.src = reinterpret_cast<const std::uint8_t*>(src.data() + offset);
+        b.srcPitch = b.dstPitch = n * 2;
+        b.srcWidth = b.dstWidth = n - offset;
+        b.srcHeight = b.dstHeight = 1;
+        b.key = key;
+        std::vector<std::uint16_t> ref = base;
+        BlitInfo br = b;
+        br.dst = reinterpret_cast<std::uint8_t*>(ref.data() + offset);
+        reference::copyKeyed(br);
+        for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+            limitSimdLevel(level);
+            if (simdLevel() < level) break;
+            std::vector<std::uint16_t> fast = base;
+            BlitInfo bf = b;
+            bf.dst = reinterpret_cast<std::uint8_t*>(fast.data() + offset);
+            copyKeyed(bf);
+            EXPECT_EQ(fast, ref) << "offset " << offset << " level " << level;
+        }
+        limitSimdLevel(kSimdAvx2);
+    }
+}
+
 TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
     // A frame onto screens larger and smaller than itself and of its own size, as the window does:
     // screen-wide rows aligned like a backing store (the large ones are written past the caches),
