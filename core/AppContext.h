@@ -1,45 +1,20 @@
 #pragma once
 // The single application object: created before anything else, alive for the whole process,
-// reached through app(). Other subsystems add the fields they own below their own heading.
+// reached through app(). It holds what every role shares: the paths, the role asked for, copies
+// of a few settings and process states, and the quit flag. What belongs to a show (its clip and
+// start time) lives in the launcher's ShowSession, and each role owns its worker threads and joins
+// them as it ends.
 //
-// Threads share these fields by polling; every flag, stage and number that two threads touch is
-// atomic, and shared strings and lists get a small mutex next to them.
+// Threads read these fields by polling; every flag and number that two threads touch is atomic.
 
 #include "core/RoleDispatch.h"
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 
 namespace kalimo {
-
-// A text that one thread writes while another reads it: always handed out as a whole copy.
-class SharedText {
-public:
-    std::string get() const {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    void set(std::string text) {
-        std::lock_guard lock(mutex_);
-        text_ = std::move(text);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::string text_;
-};
-
-// One worker thread of a role: its thread object and id. The process ends without joining them.
-struct ThreadRecord {
-    std::thread thread;
-    std::thread::id id;
-};
 
 struct AppContext {
     // --- Start-up: fixed values and paths ---
@@ -79,31 +54,18 @@ struct AppContext {
     std::atomic<int> hideState{0};    // 1: hidden start (autostart entry)
     std::atomic<int> quitFlag{0};     // set to 1 once, by Exit
     std::atomic<bool> mainVisible{false};
-    std::atomic<bool> saverRunning{false};
+    std::atomic<bool> saverRunning{false};  // a screensaver show is on
 
     std::string themePath;            // CONFIG THEME_PATH, read by the main role
 
-    // --- Album player: the current show and its clip ---
-    // The player stage, pause and screenshot flags live with the engine's settings (the player
-    // holder); these are the fields the window, the render thread and the launcher share besides.
-    std::atomic<std::int64_t> playbackStart{0};  // ms (player clock) of the player window's start step
-    std::atomic<int> outputWidth{0};             // size chosen on the screensaver page; 0 until saved
+    // Output size chosen on the screensaver page; 0 until saved.
+    std::atomic<int> outputWidth{0};
     std::atomic<int> outputHeight{0};
-    std::atomic<std::uint8_t> clipState{0};      // 0 no clip store, 1 a clip is ready, 2 no usable clip
-    std::atomic<std::int32_t> clipDuration{0};   // ms the chosen clip shows; 0 when there is none
-    SharedText clipLink;                         // link of the chosen clip (UTF-8); empty when none
-    SharedText clipPath;                         // its temporary file
-    // Which clip was chosen last (1-based, 0 before the first) and which were shown since the
-    // program started. Only the user-interface thread chooses clips.
-    int clipIndex = 0;
-    std::array<bool, 20> clipShown{};
-
-    // Workers: main role 0 music, 1 load, 2 task; download role 0..4; check role 0.
-    std::array<ThreadRecord, 5> threads;
 };
 
-// The one AppContext of the process. It is never destroyed: worker threads may still poll it
-// while the process ends.
+// The one AppContext of the process. It is never destroyed: a worker that had to be let go (a
+// music worker stuck in the audio device, a download worker in a silent connection) may still
+// read the quit flag while the process ends.
 AppContext& app();
 
 // Site address the web base is made from; KALIMO_WEB_SITE replaces it (tests point it at

@@ -43,6 +43,12 @@ std::unique_ptr<Surface> OffscreenDisplay::lastFrame() const {
     return s;
 }
 
+bool OffscreenDisplay::withLastFrame(const std::function<bool(const Surface&)>& use) const {
+    std::lock_guard lock(mutex_);
+    if (!front_ || frames_ == 0) return false;
+    return use(*front_);
+}
+
 int OffscreenDisplay::saveLastFrame(const std::filesystem::path& file, int quality) const {
     auto frame = lastFrame();
     if (!frame) return kNullPointer;

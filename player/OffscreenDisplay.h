@@ -5,6 +5,7 @@
 #include "player/Display.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 namespace kalimo {
@@ -21,6 +22,9 @@ public:
     int framesPresented() const;
     // A copy of the last presented frame; nullptr before the first present.
     std::unique_ptr<Surface> lastFrame() const;
+    // Lends the last presented frame to `use` without a copy (the display stays locked meanwhile);
+    // false before the first present, else what `use` returns.
+    bool withLastFrame(const std::function<bool(const Surface&)>& use) const;
     // The last presented frame as a JPEG file (written atomically).
     int saveLastFrame(const std::filesystem::path& file, int quality = 90) const;
 

@@ -71,6 +71,9 @@ void rotate(const RotateInfo& r);
 // 5-6-5 to 32-bit 0xFFRRGGBB (a window's XRGB format), each field widened by repeating its top
 // bits (as QImage converts): dstPitch is in bytes of 4-byte pixels; src and dst do not overlap.
 void toXrgb32(const BlitInfo& b);
+// Nearest-neighbour scale of 32-bit pixels, srcWidth×srcHeight onto dstWidth×dstHeight, sampled as
+// nearestIndex does; pitches are in bytes. Puts a converted frame onto a screen of another size.
+void stretch32(const BlitInfo& b);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
 enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
@@ -86,6 +89,7 @@ void blend(const BlitInfo& b);
 void fill(const BlitInfo& b);
 void rotate(const RotateInfo& r);
 void toXrgb32(const BlitInfo& b);
+void stretch32(const BlitInfo& b);
 }  // namespace reference
 
 }  // namespace kalimo::pixelops

@@ -43,6 +43,10 @@ bool hasSsse3() {
 // faster than a vector loop; short rows are still faster with memcpy.
 constexpr std::size_t kStringMoveMin = 64 * 1024;
 
+// Pictures written for another process (a screen's backing store) and larger than this skip the
+// caches.
+constexpr std::int64_t kStreamMin = 4 * 1024 * 1024;
+
 bool hasFastStringMoves() {
 #if defined(KALIMO_X86) && defined(__x86_64__)
     static const bool yes = [] {
@@ -64,6 +68,25 @@ void copyBlock(void* dst, const void* src, std::size_t n) {
     }
 #endif
     std::memcpy(dst, src, n);
+}
+
+// Fills n pixels with a string store of the value repeated four times; false when the CPU's string
+// stores are not the faster way (the caller then uses its vector loop).
+bool fillBlock(std::uint16_t* dst, std::size_t n, std::uint16_t v) {
+#if defined(KALIMO_X86) && defined(__x86_64__)
+    if (n * 2 >= kStringMoveMin && simdLevel() >= kSimdSse2 && hasFastStringMoves()) {
+        const std::uint64_t pattern = v * 0x0001000100010001ull;
+        std::size_t words = n / 4;
+        std::uint16_t* tail = dst + words * 4;
+        asm volatile("rep stosq" : "+D"(dst), "+c"(words) : "a"(pattern) : "memory");
+        for (std::size_t i = 0; i < n % 4; ++i) tail[i] = v;
+        return true;
+    }
+#endif
+    (void)dst;
+    (void)n;
+    (void)v;
+    return false;
 }
 
 inline const std::uint16_t* srcRow(const BlitInfo& b, int y) {
@@ -189,27 +212,56 @@ void blendRowSse2(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
     blendRowPlain(d + i, s + i, n - i, a);
 }
 
+// The blend as d + round((s - d)·a / 255) per field: the rounded quotient of a field difference
+// (|s - d| ≤ 63) is one rounding high multiply by round(a·2^15 / 255), exact for every alpha and
+// difference because a·(s - d)/255 is never within 1/510 of a half and the constant's error moves
+// it by less than 63/65536. Adding the three quotients to the whole destination word cannot carry
+// between fields, since each field's result stays within its range.
+inline std::int16_t blendMultiplier(int a) { return std::int16_t((a * 32768 + 127) / 255); }
+
+__attribute__((target("avx2"))) inline __m256i blend16Avx2(__m256i sv, __m256i dv, __m256i c, __m256i m5,
+                                                           __m256i m6) {
+    const __m256i db = _mm256_sub_epi16(_mm256_and_si256(sv, m5), _mm256_and_si256(dv, m5));
+    const __m256i dg = _mm256_srai_epi16(_mm256_sub_epi16(_mm256_and_si256(sv, m6), _mm256_and_si256(dv, m6)), 5);
+    const __m256i dr = _mm256_sub_epi16(_mm256_srli_epi16(sv, 11), _mm256_srli_epi16(dv, 11));
+    const __m256i qb = _mm256_mulhrs_epi16(db, c);
+    const __m256i qg = _mm256_slli_epi16(_mm256_mulhrs_epi16(dg, c), 5);
+    const __m256i qr = _mm256_slli_epi16(_mm256_mulhrs_epi16(dr, c), 11);
+    return _mm256_add_epi16(_mm256_add_epi16(dv, qb), _mm256_add_epi16(qg, qr));
+}
+
 __attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
-    const __m256i va = _mm256_set1_epi16(short(a)), via = _mm256_set1_epi16(short(255 - a));
-    const __m256i round = _mm256_set1_epi16(127), recip = _mm256_set1_epi16(short(0x8081));
-    const __m256i m5 = _mm256_set1_epi16(31), m6 = _mm256_set1_epi16(63);
-    auto field = [&](__m256i sf, __m256i df) __attribute__((target("avx2"))) {
-        const __m256i x = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(sf, va), _mm256_mullo_epi16(df, via)), round);
-        return _mm256_srli_epi16(_mm256_mulhi_epu16(x, recip), 7);
-    };
+    const __m256i c = _mm256_set1_epi16(blendMultiplier(a));
+    const __m256i m5 = _mm256_set1_epi16(0x001F), m6 = _mm256_set1_epi16(0x07E0);
     int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), blend16Avx2(s0, d0, c, m5, m6));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), blend16Avx2(s1, d1, c, m5, m6));
+    }
     for (; i + 16 <= n; i += 16) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i b = field(_mm256_and_si256(sv, m5), _mm256_and_si256(dv, m5));
-        const __m256i g = field(_mm256_and_si256(_mm256_srli_epi16(sv, 5), m6),
-                                _mm256_and_si256(_mm256_srli_epi16(dv, 5), m6));
-        const __m256i r = field(_mm256_srli_epi16(sv, 11), _mm256_srli_epi16(dv, 11));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(g, 5)), b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), blend16Avx2(sv, dv, c, m5, m6));
     }
-    blendRowSse2(d + i, s + i, n - i, a);
+    if (i + 8 <= n) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i c8 = _mm256_castsi256_si128(c);
+        const __m128i b5 = _mm256_castsi256_si128(m5), g6 = _mm256_castsi256_si128(m6);
+        const __m128i db = _mm_sub_epi16(_mm_and_si128(sv, b5), _mm_and_si128(dv, b5));
+        const __m128i dg = _mm_srai_epi16(_mm_sub_epi16(_mm_and_si128(sv, g6), _mm_and_si128(dv, g6)), 5);
+        const __m128i dr = _mm_sub_epi16(_mm_srli_epi16(sv, 11), _mm_srli_epi16(dv, 11));
+        const __m128i q = _mm_add_epi16(_mm_add_epi16(dv, _mm_mulhrs_epi16(db, c8)),
+                                        _mm_add_epi16(_mm_slli_epi16(_mm_mulhrs_epi16(dg, c8), 5),
+                                                      _mm_slli_epi16(_mm_mulhrs_epi16(dr, c8), 11)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), q);
+        i += 8;
+    }
+    blendRowPlain(d + i, s + i, n - i, a);
 }
 #endif
 
@@ -225,6 +277,7 @@ struct ScaleScratch {
         std::uint8_t bytes[16];
     };
     std::vector<Mask> masks;  // two byte shuffles per group (low and high source window)
+    std::vector<std::int32_t> perm;  // enlarging 32-bit rows: 8 lane indices and a base per group
 #endif
 };
 
@@ -466,10 +519,103 @@ void fill(const BlitInfo& b) {
     else if (simdLevel() >= kSimdSse2) row = fillRowSse2;
 #endif
     if (std::ptrdiff_t(rowBytes) == b.dstPitch) {
+        if (fillBlock(dstRow(b, 0), std::size_t(b.dstWidth) * std::size_t(b.dstHeight), b.value)) return;
         row(dstRow(b, 0), b.dstWidth * b.dstHeight, b.value);
         return;
     }
     for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), b.dstWidth, b.value);
+}
+
+namespace {
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+// Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
+// source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
+// group is stored to every destination row that repeats the same source row.
+__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std::int32_t* xs,
+                                                   std::vector<std::int32_t>& perm) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    const int groups = dw / 8;
+    perm.resize(std::size_t(groups) * 9);  // per group: 8 indices, then the first source column
+    for (int g = 0; g < groups; ++g) {
+        const int base = std::min(xs[8 * g], sw - 8);
+        for (int k = 0; k < 8; ++k) perm[std::size_t(g) * 9 + std::size_t(k)] = xs[8 * g + k] - base;
+        perm[std::size_t(g) * 9 + 8] = base;
+    }
+    // A screen-sized picture is read next by someone else (the display server), not by us: aligned
+    // rows are written past the caches, which saves reading each line in before overwriting it.
+    const bool stream = (reinterpret_cast<std::uintptr_t>(b.dst) % 32) == 0 && b.dstPitch % 32 == 0 &&
+                        std::int64_t(dw) * dh * 4 >= kStreamMin;
+    int y = 0;
+    while (y < dh) {
+        const int sy = nearestIndex(y, sh, dh);
+        int end = y + 1;
+        while (end < dh && nearestIndex(end, sh, dh) == sy) ++end;
+        const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+        for (int g = 0; g < groups; ++g) {
+            const std::int32_t* p = perm.data() + std::size_t(g) * 9;
+            const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i v = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p[8])), idx);
+            if (stream) {
+                for (int r = y; r < end; ++r)
+                    _mm256_stream_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32), v);
+            } else {
+                for (int r = y; r < end; ++r)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dst + r * b.dstPitch + std::ptrdiff_t(g) * 32),
+                                        v);
+            }
+        }
+        for (int r = y; r < end; ++r) {
+            auto* d = reinterpret_cast<std::uint32_t*>(b.dst + r * b.dstPitch);
+            for (int i = groups * 8; i < dw; ++i) d[i] = s[xs[i]];
+        }
+        y = end;
+    }
+    if (stream) _mm_sfence();
+}
+#endif
+
+}  // namespace
+
+void stretch32(const BlitInfo& b) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    ScaleScratch& sc = scratch();
+    if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
+    std::int32_t* xs = sc.xs.data();
+    for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(i, sw, dw);
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2 && dw >= sw && sw >= 8) {
+        enlarge32Avx2(b, xs, sc.perm);
+        return;
+    }
+#endif
+    const std::size_t rowBytes = std::size_t(dw) * 4;
+    int prevSy = -1;
+    const std::uint8_t* prev = nullptr;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = nearestIndex(y, sh, dh);
+        std::uint8_t* dRow = b.dst + y * b.dstPitch;
+        if (sy == prevSy) {
+            // Enlarged rows repeat: copy the row already made.
+            std::memcpy(dRow, prev, rowBytes);
+        } else {
+            const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+            auto* d = reinterpret_cast<std::uint32_t*>(dRow);
+            int i = 0;
+            for (; i + 4 <= dw; i += 4) {
+                const std::uint32_t p0 = s[xs[i]], p1 = s[xs[i + 1]], p2 = s[xs[i + 2]], p3 = s[xs[i + 3]];
+                d[i] = p0;
+                d[i + 1] = p1;
+                d[i + 2] = p2;
+                d[i + 3] = p3;
+            }
+            for (; i < dw; ++i) d[i] = s[xs[i]];
+        }
+        prevSy = sy;
+        prev = dRow;
+    }
 }
 
 void toXrgb32(const BlitInfo& b) {

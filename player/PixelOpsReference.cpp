@@ -76,4 +76,13 @@ void toXrgb32(const BlitInfo& b) {
     }
 }
 
+void stretch32(const BlitInfo& b) {
+    for (int y = 0; y < b.dstHeight; ++y) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + nearestIndex(y, b.srcHeight, b.dstHeight) *
+                                                                             b.srcPitch);
+        auto* d = reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch);
+        for (int x = 0; x < b.dstWidth; ++x) d[x] = s[nearestIndex(x, b.srcWidth, b.dstWidth)];
+    }
+}
+
 }  // namespace kalimo::pixelops::reference

@@ -23,8 +23,18 @@ bool ShowStage::end() {
 bool ShowStage::waitUntil(const std::function<bool(std::uint8_t)>& done, int timeoutMs) const {
     if (done(stage_.load())) return true;
     std::unique_lock lock(mutex_);
-    return moved_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                           [&] { return done(stage_.load()); });
+    const std::uint64_t interrupts = interrupts_;
+    moved_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                    [&] { return done(stage_.load()) || interrupts_ != interrupts; });
+    return done(stage_.load());
+}
+
+void ShowStage::interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        ++interrupts_;
+    }
+    moved_.notify_all();
 }
 
 std::uint8_t ShowStage::waitWhile(std::uint8_t stage, int timeoutMs) const {

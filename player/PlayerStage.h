@@ -46,11 +46,14 @@ public:
     }
     // Sleeps up to timeoutMs, less when the stage moves away from `stage`; the stage then.
     std::uint8_t waitWhile(std::uint8_t stage, int timeoutMs) const;
+    // Ends the waits under way at once, whatever the stage: a waiting thread was asked to stop.
+    void interrupt();
 
 private:
     std::atomic<std::uint8_t> stage_{kStageIdle};
     mutable std::mutex mutex_;
     mutable std::condition_variable moved_;
+    std::uint64_t interrupts_ = 0;  // guarded by mutex_
 };
 
 }  // namespace kalimo

@@ -210,13 +210,15 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         }
         ++result.framesDrawn;
         if (frame < options.firstFrame || (frame - options.firstFrame) % step != 0) continue;
-        std::unique_ptr<Surface> image = display->lastFrame();
-        if (!image) {
-            result.error = "frame " + std::to_string(frame) + " was not presented";
-            engine.releaseSurfaces();
-            return result;
-        }
-        if (!sink(frame, *image, result.error)) {
+        // The sink reads the presented frame in place: a copy of every frame (a fresh 2 MB block
+        // at 1366x768) cost an export about a fifth of its time.
+        bool presented = false;
+        const bool taken = display->withLastFrame([&](const Surface& image) {
+            presented = true;
+            return sink(frame, image, result.error);
+        });
+        if (!presented) result.error = "frame " + std::to_string(frame) + " was not presented";
+        if (!taken) {
             engine.releaseSurfaces();
             return result;
         }

@@ -4,7 +4,6 @@
 #include "core/FileIO.h"
 #include "core/Settings.h"
 #include "player/PictureLoading.h"
-#include "saver/MusicRuntime.h"
 #include "saver/PlayerWindowRun.h"
 #include "saver/SongCheck.h"
 
@@ -31,11 +30,6 @@ constexpr int kMusicStartPollMs = 5;
 
 }  // namespace
 
-PlayerHolder& playerHolder() {
-    static auto* holder = new PlayerHolder();  // never destroyed: the render thread may poll it at exit
-    return *holder;
-}
-
 int raiseThreadPriority() {
     // Real-time classes need privileges, and a busy real-time thread can starve the desktop; the
     // lowest nice value the limits allow is what an ordinary user may take. Linux nice values are
@@ -51,9 +45,16 @@ int raiseThreadPriority() {
 
 CLoadThread::CLoadThread(LoadThreadSetup setup) : setup_(std::move(setup)) {}
 
-CLoadThread::~CLoadThread() {
-    if (thread_.joinable()) thread_.join();
+CLoadThread::~CLoadThread() { stop(); }
+
+void CLoadThread::stop() {
+    stopRequested_ = true;
+    if (!thread_.joinable()) return;
+    setup_.holder->settings.stage.interrupt();
+    thread_.join();
 }
+
+bool CLoadThread::leaving() const { return stopRequested_.load() || setup_.context->quitFlag.load(); }
 
 bool CLoadThread::start() {
     try {
@@ -73,7 +74,7 @@ std::int64_t CLoadThread::now() const { return setup_.clock ? setup_.clock() : p
 
 void CLoadThread::pause(int ms, std::uint8_t stage) const {
     if (setup_.sleep) setup_.sleep(ms);
-    else setup_.holder->settings.stage.waitWhile(stage, ms);
+    else if (!leaving()) setup_.holder->settings.stage.waitWhile(stage, ms);
 }
 
 void CLoadThread::sleepMs(int ms) const {
@@ -88,7 +89,7 @@ bool CLoadThread::turn() {
     // thousand times a second. Loading, the clip wait and drawing take a turn every millisecond.
     const std::uint8_t before = setup_.holder->settings.stage.load();
     pause(before == kStageIdle || before == kStageFailed ? kIdlePollMs : 1, before);
-    if (ctx.quitFlag.load()) return false;
+    if (leaving()) return false;
     const std::uint8_t stage = setup_.holder->settings.stage.load();
     if (stage == kStageIdle && !ctx.saverRunning.load() && setup_.idleCheck) setup_.idleCheck();
     switch (stage) {
@@ -137,7 +138,7 @@ void CLoadThread::loadStep() {
     int answer = check.readInt(kCheckSection, kCheckKey, 0);
     const bool checkUnderWay = answer == 0 && !check.readString(kCheckSection, kCheckKey).empty();
     while (checkUnderWay && answer == 0 && now() - began < kCheckWaitMs && ctx.saverRunning.load() &&
-           !ctx.quitFlag.load()) {
+           !leaving()) {
         sleepMs(kCheckPollMs);
         answer = check.readInt(kCheckSection, kCheckKey, 0);
     }
@@ -146,9 +147,9 @@ void CLoadThread::loadStep() {
 }
 
 void CLoadThread::waitStep() {
-    AppContext& ctx = *setup_.context;
-    if (!ctx.saverRunning.load()) return;
-    if (now() - ctx.clipDuration.load() - ctx.playbackStart.load() > 0) {
+    if (!setup_.context->saverRunning.load()) return;
+    const ShowSession& show = *setup_.show;
+    if (now() - show.clipDuration.load() - show.playbackStart.load() > 0) {
         // Only from "loaded": the window may have ended the show meanwhile, and its "ending" must
         // not be overwritten, or the engine would never be released.
         if (!setup_.holder->settings.stage.advance(kStageLoaded, kStagePlaying)) return;
@@ -218,15 +219,6 @@ void CLoadThread::releaseStep() {
     }
     // Stage 0 comes last: whoever waits for it may take the window down at once.
     holder.settings.stage.advance(kStageEnding, kStageIdle);
-}
-
-bool startLoadThread(AppContext& ctx) {
-    LoadThreadSetup setup;
-    setup.context = &ctx;
-    setup.holder = &playerHolder();
-    setup.music = musicRuntime().control;
-    static auto* thread = new CLoadThread(setup);  // never destroyed: the process ends without joining
-    return thread->start();
 }
 
 }  // namespace kalimo

@@ -1,12 +1,14 @@
 #pragma once
-// The render thread of the main role: while no show runs it does the idle watch's screen check;
-// during a show it loads the album's pictures (stage 1), waits for the clip time to pass and starts
-// the music (stage 9), draws frames at most every 16 ms with background builds in between
-// (stage 10), and releases the engine once the window has closed (stage 11).
+// The render thread of a role that plays shows (its ShowWorkers owns it): while no show runs it
+// does the idle watch's screen check; during a show it loads the album's pictures (stage 1), waits
+// for the clip time to pass and starts the music (stage 9), draws frames at most every 16 ms with
+// background builds in between (stage 10), and releases the engine once the window has closed
+// (stage 11).
 
 #include "core/AppContext.h"
 #include "saver/MusicControl.h"
 #include "saver/PlayerHolder.h"
+#include "saver/ShowSession.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +24,9 @@ namespace kalimo {
 inline constexpr int kIdlePollMs = 100;
 
 struct LoadThreadSetup {
-    AppContext* context = nullptr;   // quitFlag, saverRunning, playbackStart, clipDuration, paths
+    AppContext* context = nullptr;   // quitFlag, saverRunning, paths
     PlayerHolder* holder = nullptr;
+    ShowSession* show = nullptr;     // playbackStart, clipDuration
     std::shared_ptr<MusicControl> music;
     std::function<std::int64_t()> clock;   // ms; playerClockMs when empty
     // Real sleeps when empty (a turn's pause then ends early when the stage moves).
@@ -39,14 +42,18 @@ int raiseThreadPriority();
 class CLoadThread {
 public:
     explicit CLoadThread(LoadThreadSetup setup);
-    // Waits for the thread, which ends at its next turn once quitFlag is set.
+    // Stops the thread and waits for it (stop()).
     ~CLoadThread();
     CLoadThread(const CLoadThread&) = delete;
     CLoadThread& operator=(const CLoadThread&) = delete;
 
     // False when the thread cannot be created ("建立线程错误1！").
     bool start();
-    // One turn of the loop; false once quitFlag is set. Tests call it directly.
+    // Asks the thread to leave, wakes it from its pause and waits for it. It leaves at its next
+    // turn, as when quitFlag is set; a picture load under way ends first.
+    void stop();
+    // One turn of the loop; false once quitFlag is set or a stop was asked for. Tests call it
+    // directly.
     bool turn();
     // The kernel's id of the running thread (0 before it runs), for measuring its CPU time.
     int threadId() const { return tid_.load(); }
@@ -62,15 +69,13 @@ private:
     void sleepMs(int ms) const;
     // The pause at the start of a turn taken in `stage`.
     void pause(int ms, std::uint8_t stage) const;
+    bool leaving() const;
 
     LoadThreadSetup setup_;
     std::int64_t lastFrameMs_ = 0;
     std::atomic<int> tid_{0};
+    std::atomic<bool> stopRequested_{false};
     std::thread thread_;
 };
-
-// The render thread of the main role, on the process's player holder and music control; it runs
-// until quitFlag is set. False when the thread cannot be created ("建立线程错误1！").
-bool startLoadThread(AppContext& ctx);
 
 }  // namespace kalimo

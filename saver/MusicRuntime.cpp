@@ -5,27 +5,21 @@
 namespace kalimo {
 namespace {
 
-// The application's quit flag, shared without ownership: the AppContext outlives every worker.
+// The application's quit flag, shared without ownership: the AppContext is never destroyed, and
+// a music worker stuck in the audio service may outlive its role.
 std::shared_ptr<const std::atomic<int>> quitFlagOf(AppContext& ctx) {
     return std::shared_ptr<const std::atomic<int>>(std::shared_ptr<void>(), &ctx.quitFlag);
 }
 
 }  // namespace
 
-MusicRuntime& musicRuntime() {
-    static auto* runtime = new MusicRuntime();  // never destroyed: workers may poll it at exit
-    return *runtime;
-}
-
-bool startMusicWorker(AppContext& ctx, AudioFactory audio) {
-    MusicRuntime& m = musicRuntime();
+bool startMusicWorker(MusicRuntime& m, AppContext& ctx, AudioFactory audio) {
     m.musicWorker = std::make_unique<MusicWorkerHost>(
         MusicWorkerSetup{m.control, quitFlagOf(ctx), ctx.albumMusicFile, std::move(audio)});
     return m.musicWorker->start();
 }
 
-bool startTaskWorker(AppContext& ctx, Process& process, AudioFactory audio) {
-    MusicRuntime& m = musicRuntime();
+bool startTaskWorker(MusicRuntime& m, AppContext& ctx, Process& process, AudioFactory audio) {
     TaskWorkerSetup setup;
     setup.control = m.control;
     setup.quitFlag = quitFlagOf(ctx);

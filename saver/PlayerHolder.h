@@ -1,8 +1,9 @@
 #pragma once
-// The holder of the album player for the life of the process: the engine's settings (with the
-// player stage that the window and the render thread hand over through), the scene model, and the
-// engine of the current show, empty between shows. The launcher creates the engine on the
-// user-interface thread; the render thread draws with it and destroys it when the show is over.
+// The holder of the album player of a role that plays shows (ShowWorkers owns it): the engine's
+// settings (with the player stage that the window and the render thread hand over through), the
+// scene model, and the engine of the current show, empty between shows. The launcher creates the
+// engine on the user-interface thread; the render thread draws with it and destroys it when the
+// show is over.
 
 #include "formats/SceneModel.h"
 #include "player/PlayerEngine.h"
@@ -32,8 +33,5 @@ struct PlayerHolder {
     std::atomic<std::int64_t> firstFrameMs{0};  // player clock; 0 before the first frame
     std::atomic<std::int64_t> lastFrameMs{0};
 };
-
-// The one holder of the process; never destroyed (the render thread may still poll it at exit).
-PlayerHolder& playerHolder();
 
 }  // namespace kalimo

@@ -10,21 +10,16 @@ std::int64_t playerClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-ClipChoice chooseShowClip(AppContext& context, const ClipChoiceInput& input) {
-    context.clipDuration = 0;
-    context.clipLink.set({});
-    ClipHistory history;
-    history.index = context.clipIndex;
-    history.shown = context.clipShown;
-    ClipChoice choice = chooseClip(input, history);
-    context.clipIndex = history.index;
-    context.clipShown = history.shown;
-    context.clipState = static_cast<std::uint8_t>(choice.state);
+ClipChoice chooseShowClip(ShowSession& show, const ClipChoiceInput& input) {
+    show.clipDuration = 0;
+    show.clipLink.set({});
+    ClipChoice choice = chooseClip(input, show.clipHistory);
+    show.clipState = static_cast<std::uint8_t>(choice.state);
     if (choice.state == ClipState::Ready) {
-        context.clipDuration = choice.durationMs;
-        context.clipLink.set(choice.link);
+        show.clipDuration = choice.durationMs;
+        show.clipLink.set(choice.link);
     }
-    context.clipPath.set(choice.clipPath.string());
+    show.clipPath.set(choice.clipPath.string());
     return choice;
 }
 
@@ -56,7 +51,7 @@ void PlayerWindowRun::open(std::int64_t nowMs) {
 void PlayerWindowRun::start(std::int64_t nowMs) {
     if (started_ || ending_) return;
     started_ = true;
-    AppContext& ctx = *setup_.context;
+    ShowSession& show = *setup_.show;
 
     DisplayMode wanted = host_.currentDisplayMode();
     wanted.width = setup_.outputWidth;
@@ -83,8 +78,8 @@ void PlayerWindowRun::start(std::int64_t nowMs) {
         control->setLoop(false);
         const ClipChoice clip = setup_.chooseClip ? setup_.chooseClip() : ClipChoice{};
         // The render thread holds the album back by the clip's time.
-        ctx.clipDuration = clip.state == ClipState::Ready ? clip.durationMs : 0;
-        ctx.clipLink.set(clip.state == ClipState::Ready ? clip.link : std::string());
+        show.clipDuration = clip.state == ClipState::Ready ? clip.durationMs : 0;
+        show.clipLink.set(clip.state == ClipState::Ready ? clip.link : std::string());
         if (clip.state == ClipState::Ready) {
             control->loadMovie(0, clip.clipPath);
             control->play();
@@ -100,32 +95,32 @@ void PlayerWindowRun::start(std::int64_t nowMs) {
         }
     } else {
         // Only the clip variant has a clip: nothing of an earlier one may hold this show back.
-        ctx.clipDuration = 0;
-        ctx.clipLink.set({});
+        show.clipDuration = 0;
+        show.clipLink.set({});
     }
     host_.placeStatus(status);
     statusText_ = kLoadingText;
     host_.setStatusText(statusText_);
     host_.showStatus(true);
 
-    ctx.playbackStart = nowMs;
+    show.playbackStart = nowMs;
     setup_.settings->stage.advance(kStageIdle, kStageLoading);
     host_.armTimer(PlayerTimer::Status, kStatusTimerMs);
     host_.armTimer(PlayerTimer::Focus, kFocusTimerMs);
 }
 
 bool PlayerWindowRun::clipOver(std::int64_t nowMs) const {
-    const AppContext& ctx = *setup_.context;
-    return nowMs - ctx.playbackStart.load() - ctx.clipDuration.load() + kClipLeadMs > 0;
+    const ShowSession& show = *setup_.show;
+    return nowMs - show.playbackStart.load() - show.clipDuration.load() + kClipLeadMs > 0;
 }
 
 void PlayerWindowRun::statusTick(std::int64_t nowMs) {
-    const AppContext& ctx = *setup_.context;
-    if (clipShowing_ || ctx.clipDuration.load() > 0) {
+    const ShowSession& show = *setup_.show;
+    if (clipShowing_ || show.clipDuration.load() > 0) {
         if (!clipOver(nowMs)) {
             if (!countdownShown_) host_.showCountdown(true);
             countdownShown_ = true;
-            const std::int64_t d = nowMs - ctx.playbackStart.load() - ctx.clipDuration.load();
+            const std::int64_t d = nowMs - show.playbackStart.load() - show.clipDuration.load();
             const std::string text = std::to_string(std::llabs(d) / 1000);
             if (text != countText_) {
                 countText_ = text;
@@ -179,8 +174,9 @@ bool PlayerWindowRun::input(PlayerInput input, PlayerKey key, std::int64_t nowMs
         return false;
     }
     if (ending_) return true;
-    if (input == PlayerInput::LeftButton && nowMs - ctx.playbackStart.load() < ctx.clipDuration.load()) {
-        const std::string link = ctx.clipLink.get();
+    const ShowSession& show = *setup_.show;
+    if (input == PlayerInput::LeftButton && nowMs - show.playbackStart.load() < show.clipDuration.load()) {
+        const std::string link = show.clipLink.get();
         // The link comes from a file: only web addresses go to the shell.
         if (!link.empty() && isOpenableClipLink(link)) host_.openLink(link);
     }

@@ -9,6 +9,7 @@
 #include "player/PlayerEngine.h"
 #include "saver/ClipStore.h"
 #include "saver/FlashSaver.h"
+#include "saver/ShowSession.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,7 +79,8 @@ public:
 };
 
 struct PlayerWindowSetup {
-    AppContext* context = nullptr;       // saverRunning, playbackStart and the clip fields
+    AppContext* context = nullptr;       // saverRunning
+    ShowSession* show = nullptr;         // playbackStart and the clip fields
     PlayerSettings* settings = nullptr;  // stage, pause and screenshot request
     int outputWidth = 1024;
     int outputHeight = 768;
@@ -127,8 +129,8 @@ private:
     std::string countText_;
 };
 
-// The clip choice of a show: clears the clip fields of the context, chooses with the context's
+// The clip choice of a show: clears the clip fields of the session, chooses with the session's
 // history and records the result there.
-ClipChoice chooseShowClip(AppContext& context, const ClipChoiceInput& input);
+ClipChoice chooseShowClip(ShowSession& show, const ClipChoiceInput& input);
 
 }  // namespace kalimo

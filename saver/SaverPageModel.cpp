@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <utility>
 
 namespace kalimo {
 namespace fs = std::filesystem;

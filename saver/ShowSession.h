@@ -1,21 +1,59 @@
 #pragma once
-// One album show from the launcher's side, without its window: the engine made and loaded before
-// the window opens, taken back from the render thread after it closed, then the music and the
-// temporary files. The window (ui/SaverShow) drives it on the user-interface thread.
+// The show-time state a launch shares with the show window and the render thread (ShowSession),
+// and one album show from the launcher's side, without its window (AlbumShowSession): the engine
+// made and loaded before the window opens, taken back from the render thread after it closed,
+// then the music and the temporary files. The window (ui/SaverShow) drives it on the
+// user-interface thread.
 
 #include "core/AppContext.h"
 #include "core/Settings.h"
 #include "player/PlayerEngine.h"
+#include "saver/ClipStore.h"
 #include "saver/MusicControl.h"
 #include "saver/PlayerHolder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace kalimo {
+
+// A text that one thread writes while another reads it: always handed out as a whole copy.
+class SharedText {
+public:
+    std::string get() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+    void set(std::string text) {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+// What the shows of one launcher share with their window and the render thread. The launcher
+// (the role's screensaver runtime, or a tool command) owns it for as long as its render thread
+// runs; each show overwrites the clip fields and the start time as it starts. The clip history is
+// carried from show to show, so that the clips take turns for as long as the program runs.
+struct ShowSession {
+    std::atomic<std::int64_t> playbackStart{0};  // ms (player clock) of the player window's start step
+    std::atomic<std::uint8_t> clipState{0};      // 0 no clip store, 1 a clip is ready, 2 no usable clip
+    std::atomic<std::int32_t> clipDuration{0};   // ms the chosen clip shows; 0 when there is none
+    SharedText clipLink;                         // link of the chosen clip (UTF-8); empty when none
+    SharedText clipPath;                         // its temporary file
+    // Which clip was chosen last and which were shown. Only the user-interface thread chooses
+    // clips, for the album player and the Flash screensaver alike.
+    ClipHistory clipHistory;
+};
 
 struct ShowReport {
     bool shown = false;                // a window was shown

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace kalimo::ui {
 
@@ -21,20 +22,19 @@ struct Runtime {
 }  // namespace
 
 int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool showAtOnce) {
-    // Freed only once every worker has left it: a worker stuck in a silent connection may still
-    // poll it while the process ends.
+    // The session owns its workers and joins them as it ends. Only a worker still stuck in a
+    // silent connection after the wait below is let go, and the block it polls with it: that
+    // block is then never freed, since the worker may still read it while the process ends.
     auto* runtime = new Runtime;
+    std::vector<std::thread> workers;
     for (int i = 0; i < kDownloadSlots; ++i) {
         ++runtime->running;
-        auto& record = ctx.threads[static_cast<std::size_t>(i)];
         auto make = setup.makeTransfer;
-        record.thread = std::thread([&ctx, runtime, i, make] {
+        workers.emplace_back([&ctx, runtime, i, make] {
             std::unique_ptr<Transfer> transfer = make();
             runWorker(runtime->workerSlots[static_cast<std::size_t>(i)], *transfer, ctx.quitFlag);
             --runtime->running;
         });
-        record.id = record.thread.get_id();
-        record.thread.detach();
     }
 
     ConfigStore config(ctx.configFile);
@@ -57,7 +57,12 @@ int runDownloadSession(AppContext& ctx, const DownloadSessionSetup& setup, bool 
     if (showAtOnce) window.showNormal();
     int status = qApp->exec();
     stopWorkers();
-    if (runtime->running == 0) delete runtime;
+    const bool allLeft = runtime->running == 0;
+    for (std::thread& worker : workers) {
+        if (allLeft) worker.join();
+        else worker.detach();
+    }
+    if (allLeft) delete runtime;
     return status;
 }
 

@@ -23,7 +23,7 @@ struct FlashSaverOptions {
     std::filesystem::path programDir;  // clip store and temporary clips
     std::filesystem::path movieFile;
     int playScale = 1;                 // FLASH_PLAY_SCALE
-    ClipHistory* clipHistory = nullptr;  // kept for the life of the process; required
+    ClipHistory* clipHistory = nullptr;  // kept by the launcher from show to show; required
     FlashControlFactory makeControl;
     std::function<void()> keepSystemSaverOff;  // may be empty
     std::function<void()> syntheticClick;      // may be empty (no such service)

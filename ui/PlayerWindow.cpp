@@ -57,16 +57,16 @@ PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
 
     PlayerWindowSetup setup;
     setup.context = options_.context;
+    setup.show = options_.show;
     setup.settings = &options_.holder->settings;
     setup.outputWidth = options_.outputWidth;
     setup.outputHeight = options_.outputHeight;
     setup.control = control_.get();
     setup.testFunctions = options_.testFunctions;
-    AppContext* ctx = options_.context;
-    setup.chooseClip = [ctx] {
+    setup.chooseClip = [ctx = options_.context, show = options_.show] {
         ClipChoiceInput in;
         in.programDir = ctx->programDir;
-        return chooseShowClip(*ctx, in);
+        return chooseShowClip(*show, in);
     };
     PlayerWindowHost& host = *this;
     run_ = std::make_unique<PlayerWindowRun>(host, std::move(setup));

@@ -8,7 +8,6 @@
 #include "saver/PlayerHolder.h"
 #include "saver/PlayerWindowRun.h"
 #include "ui/ShowOverlay.h"
-#include "ui/ShowOverlay.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -24,6 +23,7 @@ namespace kalimo {
 struct PlayerWindowOptions {
     AppContext* context = nullptr;       // required
     PlayerHolder* holder = nullptr;      // required: the stage and flags of the show
+    ShowSession* show = nullptr;         // required: the clip and the start time of the show
     int outputWidth = 1024;
     int outputHeight = 768;
     // Makes the clip control; empty or returning null gives the plain variant.

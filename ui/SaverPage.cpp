@@ -594,6 +594,8 @@ QJsonObject SaverPage::describe() const {
     page["type"] = typeNames[std::clamp(model_.type(), 0, 2)];
     page["typeIndex"] = model_.type();
     page["visible"] = isVisible();
+    const FlashState flash = model_.flashState();
+    page["flashPlayer"] = flash == FlashState::Available ? "available" : flash == FlashState::Missing ? "missing" : "unknown";
     QJsonObject controls;
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString name = w->objectName();

@@ -289,6 +289,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     ShowOptions show;
     show.context = &ctx;
     show.holder = options_.holder;
+    show.showSession = options_.showSession;
     show.music = options_.music;
     show.file = file;
     show.outputWidth = options_.outputWidth > 0 ? options_.outputWidth : std::max(640, size.width());

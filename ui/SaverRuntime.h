@@ -29,6 +29,7 @@ namespace kalimo {
 struct SaverRuntimeOptions {
     AppContext* context = nullptr;          // required
     PlayerHolder* holder = nullptr;         // required for albums; a render thread must run on it
+    ShowSession* showSession = nullptr;     // required: the shows' clip fields and clip history
     std::shared_ptr<MusicControl> music;    // may be null
     IdleSource* session = nullptr;          // required
     Process* process = nullptr;             // required: the channel window and the lock guard

@@ -41,6 +41,7 @@ ShowReport runAlbumShow(const ShowOptions& options) {
         PlayerWindowOptions windowOptions;
         windowOptions.context = &ctx;
         windowOptions.holder = &holder;
+        windowOptions.show = options.showSession;
         windowOptions.outputWidth = options.outputWidth;
         windowOptions.outputHeight = options.outputHeight;
         windowOptions.makeControl = options.makeControl;
@@ -98,10 +99,7 @@ ShowReport runFlashShow(const ShowOptions& options) {
         flash.movieFile = options.file;
         flash.playScale = settings.flashFullScreen() ? 1 : 0;
         // The album player and the Flash screensaver go through the same clips.
-        ClipHistory history;
-        history.index = ctx.clipIndex;
-        history.shown = ctx.clipShown;
-        flash.clipHistory = &history;
+        flash.clipHistory = &options.showSession->clipHistory;
         flash.makeControl = options.makeControl;
         flash.syntheticClick = options.syntheticClick;
         QTimer script;
@@ -116,8 +114,6 @@ ShowReport runFlashShow(const ShowOptions& options) {
         }
         report.shown = runFlashSaver(flash);
         if (!report.shown) report.error = "no Flash player";
-        ctx.clipIndex = history.index;
-        ctx.clipShown = history.shown;
     }
     afterShow(ctx, options.music.get(), settings);
     return report;

@@ -29,6 +29,7 @@ using WindowDisplayFactory =
 struct ShowOptions {
     AppContext* context = nullptr;               // required; paths come from its program directory
     PlayerHolder* holder = nullptr;              // required for albums
+    ShowSession* showSession = nullptr;          // required: the clip fields and the clip history
     std::shared_ptr<MusicControl> music;         // may be null: no music
     std::filesystem::path file;                  // the album (.sc_) or movie (.swf)
     int outputWidth = 1366;

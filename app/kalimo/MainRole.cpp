@@ -14,12 +14,10 @@
 #include "platform/qt/ControlServer.h"
 #include "platform/web/FlashView.h"
 #include "platform/x11/XRandrModes.h"
-#include "ui/FlashProbe.h"
 #include "saver/PlayerHolder.h"
 #include "saver/SaverPageModel.h"
 #include "saver/Mp3Probe.h"
-#include "saver/MusicRuntime.h"
-#include "saver/ShowSession.h"
+#include "saver/ShowWorkers.h"
 #include "ui/SaverShow.h"
 #include "platform/qt/QtDisplay.h"
 #include "shell/Autostart.h"
@@ -35,6 +33,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -43,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace kalimo {
@@ -52,35 +52,70 @@ namespace {
 // The control socket of this process; it goes before the process ends.
 platform::ControlServer* controlServer = nullptr;
 
+// The Flash probe runs as `kalimo-tool flash probe` beside this program: the web engine it starts
+// would hold the window for most of a second at start and keep its threads and memory in a program
+// that mostly waits in the tray. A show with Flash starts the engine here when it needs it.
+void probeFlashInChild(const std::filesystem::path& tool, std::function<void(bool)> done, int timeoutMs = 90000) {
+    // Owned by the application, so that a program ending before the answer ends the probe too.
+    auto* child = new QProcess(QCoreApplication::instance());
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finish = [child, answer](bool available) {
+        if (!*answer) return;
+        auto call = std::move(*answer);
+        *answer = nullptr;
+        child->deleteLater();
+        call(available);
+    };
+    QObject::connect(child, &QProcess::finished, child, [child, finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(child, &QProcess::errorOccurred, child, [child, finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) finish(false);
+    });
+    // A probe that never answers counts as no player.
+    QTimer::singleShot(timeoutMs, child, [child, finish] {
+        child->kill();
+        child->waitForFinished(1000);
+        finish(false);
+    });
+    child->setStandardOutputFile(QProcess::nullDevice());
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->start(QString::fromStdString(tool.string()), {"flash", "probe"});
+}
+
 AutostartEntry autostartEntryFor(const AppContext& ctx) {
     const char* home = std::getenv("KALIMO_HOME");
     return AutostartEntry(autostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), ctx.executablePath,
                           home && *home ? ctx.programDir.string() : std::string());
 }
 
-// Exit: the window goes, the icon goes, the workers are told, a running download manager is told
-// (FLAG = 9), and 300 ms later the process ends. It ends without running static destructors: the
-// workers still poll the context and the music block while they stop.
-[[noreturn]] void exitProgram(AppContext& ctx, MainWindow& window, MainTray& tray) {
+// Exit: the window goes, the icon goes, a running download manager is told (FLAG = 9), the
+// workers are stopped and joined, and 300 ms after the start of it the process ends. It ends
+// without running static destructors: the windows, the web engine and the control socket were
+// made for the life of the process and are not taken down one by one.
+[[noreturn]] void exitProgram(AppContext& ctx, ShowWorkers& workers, MainWindow& window, MainTray& tray) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     window.hide();
     tray.remove();
     if (controlServer) controlServer->close();
     QCoreApplication::processEvents();
     ctx.quitFlag = 1;
     ConfigStore(ctx.configFile).writeString(kDownloadSection, "FLAG", "9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    workers.stop();
+    std::this_thread::sleep_until(until);
     std::fflush(nullptr);
     ::_exit(0);
 }
 
 }  // namespace
 
-int runMainWindow(AppContext& ctx, Process& process) {
+int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     web::prepareWebEngineBeforeApplication();
     static int qtArgc = 1;
     static char qtName[] = "kalimo";
     static char* qtArgv[] = {qtName, nullptr};
-    static QApplication* qt = new QApplication(qtArgc, qtArgv);  // never destroyed, as the workers
+    // Never destroyed: Exit ends the process without taking the windows and the web engine down.
+    static QApplication* qt = new QApplication(qtArgc, qtArgv);
     QApplication::setApplicationName("Kalimo");
     QApplication::setQuitOnLastWindowClosed(false);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -88,7 +123,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
         ctx.mainHeight = kMainHeight;
     }
 
-    MusicRuntime& music = musicRuntime();
+    MusicRuntime& music = workers.music;
     loadMusicSettings(ctx, *music.control);
     {
         // The first opening of "系统管理" builds the drive list.
@@ -119,17 +154,19 @@ int runMainWindow(AppContext& ctx, Process& process) {
     static SaverPage* saverPage = nullptr;
     static MainWindow* mainWindow = nullptr;
     const bool flashPlayer = !web::findRuffleDirectory().empty();
-    setup.saverPage = [&ctx, &music, &process, flashPlayer](QWidget* parent) -> QWidget* {
+    setup.saverPage = [&ctx, &workers, &process, flashPlayer](QWidget* parent) -> QWidget* {
         SaverPageServices services;
         if (flashPlayer)
-            services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+            services.probeFlash = [](std::function<void(bool)> done) {
+                probeFlashInChild(platform::executablePath().parent_path() / "kalimo-tool", std::move(done));
+            };
         // "预 览" posts message 38365: the idle watch's launch starts the show.
         services.startShow = [](const PreviewResult&) {
             if (mainWindow) emit mainWindow->launchSaverRequested();
         };
         // The test keys (TEST_FUNCTION_FLAG): the web windows at the vendor's pages, a tool window,
         // the music device closed or its worker replaced.
-        services.testAction = [&ctx, &process, parent](TestAction action) {
+        services.testAction = [&ctx, &workers, &process, parent](TestAction action) {
             const std::string home = ui::homeAddress(ctx);
             switch (action) {
                 case TestAction::WebApps:
@@ -141,10 +178,10 @@ int runMainWindow(AppContext& ctx, Process& process) {
                     dialog.exec();
                     break;
                 }
-                case TestAction::CloseAudio: musicRuntime().control->request(MusicCommand::Stop); break;
+                case TestAction::CloseAudio: workers.music.control->request(MusicCommand::Stop); break;
                 case TestAction::RestartMusic:
-                    if (startMusicWorker(ctx, &platform::makeSystemAudio))
-                        musicRuntime().control->request(MusicCommand::Next);
+                    if (workers.startMusicWorker(&platform::makeSystemAudio))
+                        workers.music.control->request(MusicCommand::Next);
                     break;
                 case TestAction::None: break;
             }
@@ -195,7 +232,6 @@ int runMainWindow(AppContext& ctx, Process& process) {
 
     // The idle watch and the screensaver launch.
     MainSaverHooks hooks;
-    hooks.music = music.control;
     hooks.process = &process;
     if (flashPlayer) hooks.makeControl = web::flashViewFactory();
     hooks.flashState = [] { return pageModel->flashState(); };
@@ -220,7 +256,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
             else saverPage->pageTimer().start();
         }
     };
-    saver = new MainSaver(ctx, std::move(hooks));
+    saver = new MainSaver(ctx, workers, std::move(hooks));
     auto launchSaver = [] { saver->launch(); };
     // The page's "预 览": its checks and messages first, then the launch.
     auto previewSaver = [launchSaver] {
@@ -233,10 +269,11 @@ int runMainWindow(AppContext& ctx, Process& process) {
     QObject::connect(tray, &MainTray::menuOpening, window, [window] { window->rules().trayMenuOpening(); });
     QObject::connect(tray, &MainTray::restoreChosen, window, [window] { window->bringUp(); });
     QObject::connect(tray, &MainTray::aboutChosen, window, [window] { window->openAboutWindow(); });
-    QObject::connect(tray, &MainTray::exitChosen, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+    QObject::connect(tray, &MainTray::exitChosen, window, [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
     QObject::connect(tray, &MainTray::lockChosen, window, lockWorkstation);
     QObject::connect(tray, &MainTray::previewChosen, window, launchSaver);
-    QObject::connect(window, &MainWindow::exitRequested, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+    QObject::connect(window, &MainWindow::exitRequested, window,
+                     [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
     QObject::connect(window, &MainWindow::launchSaverRequested, window, launchSaver);
     QObject::connect(window, &MainWindow::idleTickDue, window, [] { saver->tick(); });
     QObject::connect(window, &MainWindow::deleteTemporaryFilesRequested, window, [&ctx] { deleteTemporaryFiles(ctx); });
@@ -260,7 +297,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
     });
     watchdog->start(500);
 
-    static platform::ControlServer control([&ctx, window, tray, launchSaver, previewSaver](ControlWord word) -> std::string {
+    static platform::ControlServer control([&ctx, &workers, window, tray, launchSaver, previewSaver](ControlWord word) -> std::string {
         switch (word) {
             case ControlWord::Show: window->bringUp(); break;
             case ControlWord::Launch: QTimer::singleShot(0, window, launchSaver); break;
@@ -268,7 +305,7 @@ int runMainWindow(AppContext& ctx, Process& process) {
             case ControlWord::State:
                 return QJsonDocument(window->describeState()).toJson(QJsonDocument::Compact).toStdString() + "\n";
             case ControlWord::Exit:
-                QTimer::singleShot(0, window, [&ctx, window, tray] { exitProgram(ctx, *window, *tray); });
+                QTimer::singleShot(0, window, [&ctx, &workers, window, tray] { exitProgram(ctx, workers, *window, *tray); });
                 break;
         }
         return "ok\n";

@@ -4,13 +4,12 @@
 #include "platform/LockGuard.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/session/DesktopIdleSource.h"
-#include "saver/PlayerHolder.h"
 
 #include <QTimer>
 
 namespace kalimo {
 
-MainSaver::MainSaver(AppContext& ctx, MainSaverHooks hooks) {
+MainSaver::MainSaver(AppContext& ctx, ShowWorkers& workers, MainSaverHooks hooks) {
     session_ = std::make_unique<platform::DesktopIdleSource>();
     Process* process = hooks.process;
     if (!process) {
@@ -19,8 +18,9 @@ MainSaver::MainSaver(AppContext& ctx, MainSaverHooks hooks) {
     }
     SaverRuntimeOptions o;
     o.context = &ctx;
-    o.holder = &playerHolder();
-    o.music = hooks.music;
+    o.holder = &workers.holder;
+    o.showSession = &workers.show;
+    o.music = workers.music.control;
     o.session = session_.get();
     o.process = process;
     o.makeControl = hooks.makeControl;

@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/Process.h"
 #include "saver/MusicControl.h"
+#include "saver/ShowWorkers.h"
 #include "ui/SaverRuntime.h"
 
 #include <functional>
@@ -20,7 +21,6 @@ class DesktopIdleSource;
 }
 
 struct MainSaverHooks {
-    std::shared_ptr<MusicControl> music;
     Process* process = nullptr;             // null: one of its own
     FlashControlFactory makeControl;        // the Flash player, when there is one
     WindowDisplayFactory makeDisplay;       // the show window's display
@@ -33,7 +33,8 @@ struct MainSaverHooks {
 
 class MainSaver {
 public:
-    MainSaver(AppContext& ctx, MainSaverHooks hooks);
+    // The shows play on the role's holder, show session and music block in `workers`.
+    MainSaver(AppContext& ctx, ShowWorkers& workers, MainSaverHooks hooks);
     ~MainSaver();
     // Starts the watch; the main window's idle-watch timer then calls tick() every second.
     void start();

@@ -10,8 +10,11 @@
 
 namespace kalimo {
 
-// Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1).
-int runMainWindow(AppContext& ctx, Process& process);
+class ShowWorkers;
+
+// Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1), with
+// the role's workers (started already).
+int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers);
 // A second start of the main role: the running copy shows its window. False when none answered.
 bool askRunningCopyToShow(const AppContext& ctx);
 // MP3 check process: one check thread and the check window for `mp3Path`.

@@ -16,8 +16,7 @@
 #include "platform/LockGuard.h"
 #include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
-#include "saver/CLoadThread.h"
-#include "saver/MusicRuntime.h"
+#include "saver/ShowWorkers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,11 +39,14 @@ void holdForTests() {
 }
 
 int runMainRole(AppContext& ctx, Process& process) {
+    // The role's workers, stopped and joined when the role ends (Exit joins them before the
+    // process goes).
+    ShowWorkers workers(ctx);
     MainRoleHooks hooks;
-    hooks.startThreads = [&process](AppContext& c) -> std::string {
-        if (!startMusicWorker(c, &platform::makeSystemAudio)) return "建立线程错误4！";
-        if (!startLoadThread(c)) return "建立线程错误1！";
-        if (!startTaskWorker(c, process, &platform::makeSystemAudio)) return "建立线程错误3！";
+    hooks.startThreads = [&process, &workers](AppContext&) -> std::string {
+        if (!workers.startMusicWorker(&platform::makeSystemAudio)) return "建立线程错误4！";
+        if (!workers.startLoadThread()) return "建立线程错误1！";
+        if (!workers.startTaskWorker(process, &platform::makeSystemAudio)) return "建立线程错误3！";
         return {};
     };
     hooks.buildChecksumTable = [](AppContext&) { initCheckTable(); };
@@ -62,8 +64,8 @@ int runMainRole(AppContext& ctx, Process& process) {
     // would wait for it for ever: forget it unless a channel is really running.
     if (!platform::instanceHeld(kAppFlatMutex)) Settings(ctx.configFile).clearAppFlatRunTick();
     holdForTests();
-    int status = runMainWindow(ctx, process);
-    ctx.quitFlag = 1;  // the workers see it at their next poll; the process does not wait for them
+    int status = runMainWindow(ctx, process, workers);
+    ctx.quitFlag = 1;  // the workers see it at their next turn; `workers` waits for them as it goes
     return status;
 }
 

@@ -13,9 +13,8 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/session/DesktopIdleSource.h"
 #include "platform/web/FlashView.h"
-#include "saver/CLoadThread.h"
+#include "saver/ShowWorkers.h"
 #include "saver/LockChain.h"
-#include "saver/MusicRuntime.h"
 #include "ui/SaverShow.h"
 #include "ui/SaverRuntime.h"
 
@@ -86,22 +85,20 @@ int watchCommand(const std::vector<std::string>& args) {
     QApplication qt(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    MusicRuntime& music = musicRuntime();
+    // The command's workers; they are stopped and joined when it returns.
+    ShowWorkers workers(ctx);
+    MusicRuntime& music = workers.music;
     loadMusicSettings(ctx, *music.control);
-    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
-    LoadThreadSetup loadSetup;
-    loadSetup.context = &ctx;
-    loadSetup.holder = &playerHolder();
-    loadSetup.music = music.control;
-    CLoadThread loader(loadSetup);
-    if (!loader.start()) return fail("建立线程错误1！");
+    if (!workers.startMusicWorker(&platform::makeSystemAudio)) return fail("建立线程错误4！");
+    if (!workers.startLoadThread()) return fail("建立线程错误1！");
 
     platform::DesktopIdleSource session;
     // The channel window and the lock guard are roles of the program beside this tool.
     platform::SystemProcess process(platform::executablePath().parent_path() / "kalimo");
     SaverRuntimeOptions options;
     options.context = &ctx;
-    options.holder = &playerHolder();
+    options.holder = &workers.holder;
+    options.showSession = &workers.show;
     options.music = music.control;
     options.session = &session;
     options.process = &process;
@@ -143,6 +140,7 @@ int watchCommand(const std::vector<std::string>& args) {
     const int status = qt.exec();
     ctx.quitFlag = 1;
     music.control->request(MusicCommand::Stop);
+    workers.stop();
     deleteTemporaryFiles(ctx);
     return status;
 }

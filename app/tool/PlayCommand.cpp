@@ -10,8 +10,7 @@
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/web/FlashView.h"
-#include "saver/CLoadThread.h"
-#include "saver/MusicRuntime.h"
+#include "saver/ShowWorkers.h"
 #include "ui/PlayerWindow.h"
 #include "ui/SaverShow.h"
 
@@ -94,18 +93,17 @@ int playCommand(const std::vector<std::string>& args) {
     // The Flash player sits beside the program, found through the application.
     const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
 
-    MusicRuntime& music = musicRuntime();
+    // The command's workers; they are stopped and joined when it returns.
+    ShowWorkers workers(ctx);
+    MusicRuntime& music = workers.music;
     loadMusicSettings(ctx, *music.control);
-    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
-    LoadThreadSetup loadSetup;
-    loadSetup.context = &ctx;
-    loadSetup.holder = &playerHolder();
-    loadSetup.music = music.control;
-    CLoadThread loader(loadSetup);
-    if (!loader.start()) return fail("建立线程错误1！");
+    if (!workers.startMusicWorker(&platform::makeSystemAudio)) return fail("建立线程错误4！");
+    if (!workers.startLoadThread()) return fail("建立线程错误1！");
+    const CLoadThread& loader = *workers.loader();
 
     options.context = &ctx;
-    options.holder = &playerHolder();
+    options.holder = &workers.holder;
+    options.showSession = &workers.show;
     options.music = music.control;
     options.file = file;
     options.makeDisplay = &makeWindowDisplay;
@@ -116,7 +114,7 @@ int playCommand(const std::vector<std::string>& args) {
     if (stats) {
         options.onWindow = [&](PlayerWindow&) {
             sampler.callOnTimeout([&] {
-                if (processAtFirst >= 0 || playerHolder().framesDrawn.load() == 0) return;
+                if (processAtFirst >= 0 || workers.holder.framesDrawn.load() == 0) return;
                 processAtFirst = cpuTicks();
                 threadAtFirst = cpuTicks(loader.threadId());
             });
@@ -136,7 +134,7 @@ int playCommand(const std::vector<std::string>& args) {
     for (int i = 0; i < 100 && music.control->playState.load() != PlayState::Stopped; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ctx.quitFlag = 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    workers.stop();
     deleteTemporaryFiles(ctx);
 
     if (!report.shown) {

@@ -10,9 +10,8 @@
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/web/FlashView.h"
 #include "platform/x11/XRandrModes.h"
-#include "saver/CLoadThread.h"
 #include "ui/FlashProbe.h"
-#include "saver/MusicRuntime.h"
+#include "saver/ShowWorkers.h"
 #include "ui/SaverShow.h"
 #include "platform/qt/QtDisplay.h"
 #include "ui/SaverPage.h"
@@ -35,18 +34,21 @@ std::vector<ScreenMode> displayModes() {
 
 int saverPageDialog(const std::vector<std::string>&) {
     AppContext& ctx = app();
-    MusicRuntime& music = musicRuntime();
-    if (!startMusicWorker(ctx, &platform::makeSystemAudio)) return fail("建立线程错误4！");
-    // The song check runs the program's -MusicCheck role: the program beside this tool.
-    static platform::SystemProcess checkProcess(ctx.executablePath.parent_path() / "kalimo");
-    if (!startTaskWorker(ctx, checkProcess, &platform::makeSystemAudio)) return fail("建立线程错误3！");
-    if (!startLoadThread(ctx)) return fail("建立线程错误1！");
+    // The song check runs the program's -MusicCheck role: the program beside this tool. It goes
+    // after the workers that use it.
+    platform::SystemProcess checkProcess(ctx.executablePath.parent_path() / "kalimo");
+    // The dialog's workers; they are stopped and joined when it returns.
+    ShowWorkers workers(ctx);
+    MusicRuntime& music = workers.music;
+    if (!workers.startMusicWorker(&platform::makeSystemAudio)) return fail("建立线程错误4！");
+    if (!workers.startTaskWorker(checkProcess, &platform::makeSystemAudio)) return fail("建立线程错误3！");
+    if (!workers.startLoadThread()) return fail("建立线程错误1！");
 
     const bool flashPlayer = !web::findRuffleDirectory().empty();
     SaverPageSetup setup = saverPageSetupFor(ctx, music.control);
     setup.modes = displayModes();
-    setup.watchdog = [] {
-        if (musicRuntime().musicWorker) musicRuntime().musicWorker->watchdogTick();
+    setup.watchdog = [&music] {
+        if (music.musicWorker) music.musicWorker->watchdogTick();
     };
     SaverPageModel model(setup);
     model.open();
@@ -56,17 +58,18 @@ int saverPageDialog(const std::vector<std::string>&) {
         services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
     // TEST_FUNCTION_FLAG's "9": a fresh music worker that moves on to the next song. The other test
     // keys open windows of the main program; here they do nothing.
-    services.testAction = [&ctx](TestAction action) {
+    services.testAction = [&workers](TestAction action) {
         if (action != TestAction::RestartMusic) return;
-        if (startMusicWorker(ctx, &platform::makeSystemAudio)) musicRuntime().control->request(MusicCommand::Next);
+        if (workers.startMusicWorker(&platform::makeSystemAudio)) workers.music.control->request(MusicCommand::Next);
     };
     SaverPage* pagePtr = nullptr;
-    services.startShow = [&ctx, &music, flashPlayer, &pagePtr](const PreviewResult& preview) {
+    services.startShow = [&ctx, &workers, flashPlayer, &pagePtr](const PreviewResult& preview) {
         if (preview.type == kSaverChannel) return;  // the channel window comes with the web roles
         ShowOptions options;
         options.context = &ctx;
-        options.holder = &playerHolder();
-        options.music = music.control;
+        options.holder = &workers.holder;
+        options.showSession = &workers.show;
+        options.music = workers.music.control;
         options.file = preview.file;
         options.outputWidth = preview.output.width;
         options.outputHeight = preview.output.height;
@@ -86,6 +89,7 @@ int saverPageDialog(const std::vector<std::string>&) {
     const int status = QApplication::exec();
     music.control->request(MusicCommand::Stop);
     ctx.quitFlag = 1;
+    workers.stop();
     return status;
 }
 

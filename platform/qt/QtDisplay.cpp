@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTransform>
 
 #include <atomic>
 #include <cstring>
@@ -75,11 +77,42 @@ private:
         const QRect target = QtDisplay::fitRect(front_->image.size(), w->size());
         const QRegion bars = QRegion(w->rect()).subtracted(QRegion(target));
         for (const QRect& r : bars) p.fillRect(r, Qt::black);
-        if (!front_->image.isNull()) {
-            // Nearest-neighbour scaling: the frame is already the show's final picture.
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.drawImage(target, front_->image);
-        }
+        if (front_->image.isNull() || scaleInto(p, target)) return;
+        // Nearest-neighbour scaling: the frame is already the show's final picture.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, front_->image);
+    }
+
+    // Scales the frame straight into the picture the painter draws on (the window's backing store,
+    // or the pixmap of a grab) when that is a plain 32-bit image reached by a translation: one
+    // pass of our own row scaler in place of the painter's per-pixel transform, which on a 4K
+    // screen costs more than drawing the frame. False when the painter's target is anything else.
+    bool scaleInto(QPainter& p, const QRect& target) {
+        QPaintEngine* engine = p.paintEngine();
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return false;
+        auto* out = static_cast<QImage*>(device);
+        const QImage::Format f = out->format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        // A shared picture would be copied on the first write, away from the engine's buffer.
+        if (!out->isDetached()) return false;
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxTranslate || out->devicePixelRatio() != 1.0) return false;
+        const QRect placed = target.translated(int(t.dx()), int(t.dy()));
+        if (!out->rect().contains(placed) || placed.isEmpty()) return false;
+        const QImage& frame = front_->image;
+        pixelops::BlitInfo b;
+        b.src = frame.constBits();
+        b.srcPitch = frame.bytesPerLine();
+        b.srcWidth = frame.width();
+        b.srcHeight = frame.height();
+        b.dst = out->bits() + std::ptrdiff_t(placed.top()) * out->bytesPerLine() + std::ptrdiff_t(placed.left()) * 4;
+        b.dstPitch = out->bytesPerLine();
+        b.dstWidth = placed.width();
+        b.dstHeight = placed.height();
+        pixelops::stretch32(b);
+        return true;
     }
 
     std::shared_ptr<QtDisplay::Front> front_;

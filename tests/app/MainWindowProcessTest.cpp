@@ -106,6 +106,22 @@ TEST_F(MainWindowProcessTest, FreshConfigurationShowsFiveTabsAndTheFirstSkin) {
     EXPECT_FALSE(fs::exists(socket));
 }
 
+// The Flash probe runs as a child process and its answer reaches the page. As root without the
+// web engine's sandbox switched off, the player cannot start, so the answer is "missing".
+TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the probe would start the web engine";
+    TempDir ruffle;
+    test::writeText(ruffle / "ruffle.js", "// stand-in");
+    auto e = env();
+    e.push_back("KALIMO_RUFFLE_DIR=" + ruffle.path().string());
+    e.push_back("QTWEBENGINE_DISABLE_SANDBOX=");
+    Background program(KALIMO_BIN, {}, e);
+    ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
+    EXPECT_TRUE(waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }))
+        << state()["saverPage"].toObject()["flashPlayer"].toString().toStdString();
+    EXPECT_EQ(exitThroughSocket(program), 0);
+}
+
 TEST_F(MainWindowProcessTest, DefaultParamAndSkinComeFromTheConfiguration) {
     test::writeText(home / "cfty.xl", "[CONFIG]\r\nDefaultParam=5164083\r\nSKIN_STYLE=4\r\n");
     Background program(KALIMO_BIN, {}, env());

@@ -270,6 +270,86 @@ TEST(PixelOpsReference, BlendFieldsRoundToNearest) {
     EXPECT_EQ(blendPixel(0x1234, 0xABCD, 0), 0xABCD);
 }
 
+TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
+    // Every pair of green values (and with them every pair of red and blue values, which repeat
+    // along the row) at every alpha, on rows of odd length so the vector loops' tails run too.
+    std::vector<std::uint16_t> src, dst;
+    for (int gs = 0; gs < 64; ++gs)
+        for (int gd = 0; gd < 64; ++gd) {
+            const int k = gs * 64 + gd;
+            src.push_back(std::uint16_t(((k % 32) << 11) | (gs << 5) | (k / 32 % 32)));
+            dst.push_back(std::uint16_t((((k / 32) % 32) << 11) | (gd << 5) | (k % 32)));
+        }
+    const int width = 4095;  // one short of the pairs: the last row is a 1-pixel remainder
+    const int rows = int(src.size() + width - 1) / width;
+    src.resize(std::size_t(rows) * width, 0xFFFF);
+    dst.resize(std::size_t(rows) * width, 0x0000);
+    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+        limitSimdLevel(level);
+        if (simdLevel() < level) break;
+        for (int alpha = 1; alpha < 255; ++alpha) {
+            std::vector<std::uint16_t> fast = dst, ref = dst;
+            BlitInfo b;
+            b.src = reinterpret_cast<const std::uint8_t*>(src.data());
+            b.srcPitch = b.dstPitch = width * 2;
+            b.srcWidth = b.dstWidth = width;
+            b.srcHeight = b.dstHeight = rows;
+            b.alpha = alpha;
+            BlitInfo bf = b, br = b;
+            bf.dst = reinterpret_cast<std::uint8_t*>(fast.data());
+            br.dst = reinterpret_cast<std::uint8_t*>(ref.data());
+            blend(bf);
+            reference::blend(br);
+            ASSERT_EQ(fast, ref) << "alpha " << alpha << " level " << level;
+        }
+    }
+    limitSimdLevel(kSimdAvx2);
+}
+
+TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
+    // A frame onto screens larger and smaller than itself, as the window does: screen-wide rows
+    // aligned like a backing store (the large ones are written past the caches), the others padded.
+    const std::pair<int, int> from[] = {{1366, 768}, {7, 5}, {64, 48}};
+    const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1000, 562}, {3, 2}, {1, 1}, {129, 97}};
+    std::uint32_t x = 12345;
+    for (const auto& [sw, sh] : from) {
+        std::vector<std::uint32_t> src(std::size_t(sw) * sh);
+        for (auto& p : src) p = (x = x * 1664525u + 1013904223u);
+        for (const auto& [dw, dh] : to) {
+            const int pitch = dw % 8 == 0 ? dw : dw + 3;
+            std::vector<std::uint32_t> fast(std::size_t(pitch) * dh + 8), ref(fast.size(), 0xDEADBEEF);
+            // The first 32-byte boundary in each buffer.
+            auto aligned = [](std::vector<std::uint32_t>& v) {
+                auto* p = reinterpret_cast<std::uint8_t*>(v.data());
+                return p + (32 - reinterpret_cast<std::uintptr_t>(p) % 32) % 32;
+            };
+            BlitInfo b;
+            b.src = reinterpret_cast<const std::uint8_t*>(src.data());
+            b.srcPitch = sw * 4;
+            b.srcWidth = sw;
+            b.srcHeight = sh;
+            b.dstPitch = pitch * 4;
+            b.dstWidth = dw;
+            b.dstHeight = dh;
+            BlitInfo bf = b, br = b;
+            bf.dst = aligned(fast);
+            br.dst = aligned(ref);
+            reference::stretch32(br);
+            for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+                limitSimdLevel(level);
+                if (simdLevel() < level) break;
+                std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
+                stretch32(bf);
+                // The whole pitch × height span, padding included: nothing written outside the rows.
+                const std::size_t span = std::size_t(pitch) * dh * 4;
+                ASSERT_EQ(std::memcmp(bf.dst, br.dst, span), 0)
+                    << sw << "x" << sh << " onto " << dw << "x" << dh << " level " << level;
+            }
+            limitSimdLevel(kSimdAvx2);
+        }
+    }
+}
+
 TEST(PixelOpsReference, NearestIndexSamplesPixelCentres) {
     // Halving takes the second of each pair; doubling repeats each pixel twice.
     EXPECT_EQ(nearestIndex(0, 4, 2), 1);

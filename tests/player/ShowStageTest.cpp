@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kalimo {
@@ -46,6 +48,28 @@ TEST(ShowStageTest, AWaiterWakesWhenTheStageMovesAndOtherwiseGivesUp) {
     std::thread window([&stage] { stage.end(); });
     EXPECT_EQ(stage.waitWhile(kStagePlaying, 60000), kStageEnding);
     window.join();
+}
+
+TEST(ShowStageTest, AnInterruptEndsTheWaitsWithoutMovingTheStage) {
+    using namespace std::chrono_literals;
+    ShowStage stage;
+    std::atomic<bool> done{false};
+    bool reached = true;
+    const auto began = std::chrono::steady_clock::now();
+    std::thread waiter([&] {
+        reached = stage.waitFor(kStagePlaying, 60000);
+        done = true;
+    });
+    // The waiter may not be waiting yet when an interrupt comes: interrupt until it has returned.
+    while (!done) {
+        stage.interrupt();
+        std::this_thread::sleep_for(1ms);
+    }
+    waiter.join();
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(stage.load(), kStageIdle);
+    // Far below the wait's own bound: it was the interrupt that ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 30s);
 }
 
 }  // namespace

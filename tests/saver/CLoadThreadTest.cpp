@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kalimo {
 namespace {
 
@@ -17,6 +20,7 @@ struct LoaderRig {
     test::TempDir dir;
     AppContext ctx;
     PlayerHolder holder;
+    ShowSession show;
     std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
     std::int64_t clock = 100000;
     int idleChecks = 0;
@@ -28,6 +32,7 @@ struct LoaderRig {
         LoadThreadSetup setup;
         setup.context = &ctx;
         setup.holder = &holder;
+        setup.show = &show;
         setup.music = music;
         setup.clock = [this] { return clock; };
         setup.sleep = [this](int ms) {
@@ -61,8 +66,8 @@ struct LoaderRig {
             return d;
         }), 0);
         ctx.saverRunning = true;
-        ctx.clipDuration = clipMs;
-        ctx.playbackStart = clock;
+        show.clipDuration = clipMs;
+        show.playbackStart = clock;
         ASSERT_TRUE(holder.settings.stage.advance(kStageIdle, kStageLoading));
     }
 
@@ -73,7 +78,7 @@ TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
     LoaderRig rig("MUSIC=1\r\nALBUM_MUSIC=1\r\n");
     rig.openShow(test::smallAlbum(/*music=*/true), true, true, /*clipMs=*/5000);
     ASSERT_TRUE(fs::exists(rig.ctx.albumMusicFile));
-    const std::int64_t start = rig.ctx.playbackStart.load();
+    const std::int64_t start = rig.show.playbackStart.load();
 
     ASSERT_TRUE(rig.loader->turn());
     EXPECT_EQ(rig.stage(), kStageLoaded);
@@ -184,6 +189,7 @@ TEST(CLoadThreadTest, TheLoaderWaitsForASongCheckOnlyWhileOneIsUnderWay) {
         LoadThreadSetup setup;
         setup.context = &rig.ctx;
         setup.holder = &rig.holder;
+        setup.show = &rig.show;
         setup.music = rig.music;
         setup.clock = [&rig] { return rig.clock; };
         setup.sleep = [&](int ms) {
@@ -223,7 +229,7 @@ TEST(CLoadThreadTest, MusicStartsByTheSettings) {
         rig.music->setCurrentSong("/music/earlier.mp3");
         rig.music->state = c.before;
         rig.ctx.saverRunning = true;
-        rig.ctx.playbackStart = rig.clock - 1;
+        rig.show.playbackStart = rig.clock - 1;
         rig.holder.settings.stage.advance(rig.holder.settings.stage.load(), kStageLoaded);
         rig.loader->turn();
         EXPECT_EQ(rig.stage(), kStagePlaying) << c.name;
@@ -313,6 +319,7 @@ TEST(CLoadThreadTest, RunningThreadReleasesTheEngineWhenTheShowEnds) {
     LoadThreadSetup setup;
     setup.context = &rig.ctx;
     setup.holder = &rig.holder;
+    setup.show = &rig.show;
     CLoadThread thread(setup);
     rig.holder.engine = std::make_unique<PlayerEngine>(*rig.holder.model, rig.holder.settings);
     ASSERT_TRUE(thread.start());
@@ -324,6 +331,21 @@ TEST(CLoadThreadTest, RunningThreadReleasesTheEngineWhenTheShowEnds) {
         EXPECT_EQ(rig.holder.engine, nullptr);
     }
     rig.ctx.quitFlag = 1;
+}
+
+TEST(CLoadThreadTest, AStopEndsTheRunningThreadWithoutTheQuitFlag) {
+    LoaderRig rig;
+    LoadThreadSetup setup;
+    setup.context = &rig.ctx;
+    setup.holder = &rig.holder;
+    setup.show = &rig.show;
+    CLoadThread thread(setup);
+    ASSERT_TRUE(thread.start());
+    while (thread.threadId() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The thread sits in its idle pause; the stop wakes it, and the join returns.
+    thread.stop();
+    EXPECT_EQ(rig.ctx.quitFlag.load(), 0);
+    EXPECT_FALSE(thread.turn());
 }
 
 }  // namespace

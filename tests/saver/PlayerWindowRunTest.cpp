@@ -84,6 +84,7 @@ ClipChoice readyClip(int durationMs, std::string link = "") {
 // A window opened at t = 0 and started at t = 20 (playbackStart 20), output 1366 × 768.
 struct Rig {
     AppContext ctx;
+    ShowSession show;
     PlayerSettings settings;
     FakeHost host;
     FakeControl control;
@@ -93,6 +94,7 @@ struct Rig {
         ctx.saverRunning = true;
         PlayerWindowSetup setup;
         setup.context = &ctx;
+        setup.show = &show;
         setup.settings = &settings;
         setup.outputWidth = 1366;
         setup.outputHeight = 768;
@@ -118,7 +120,7 @@ TEST(PlayerWindowRunTest, OpeningAndStartHandTheShowToTheRenderThread) {
     rig.run->start(20);
     EXPECT_EQ(rig.host.modesSet.front(), (DisplayMode{1366, 768, 16, 60}));
     EXPECT_EQ(rig.settings.stage.load(), kStageLoading);
-    EXPECT_EQ(rig.ctx.playbackStart.load(), 20);
+    EXPECT_EQ(rig.show.playbackStart.load(), 20);
     EXPECT_EQ(rig.lastStatus(), kLoadingText);
     EXPECT_TRUE(rig.host.statusVisible);
     EXPECT_EQ(rig.host.status, (PixelRect{363, 359, 640, 50}));
@@ -237,7 +239,7 @@ TEST(PlayerWindowRunTest, ClipCountsDownAndGoesAHundredMsEarly) {
     EXPECT_EQ(rig.host.control, (PixelRect{363, 144, 640, 480}));
     EXPECT_EQ(rig.host.layout.count, countdownLayout(363, 144).count);
     EXPECT_EQ(rig.host.status, (PixelRect{363, 634, 640, 50}));
-    EXPECT_EQ(rig.ctx.clipDuration.load(), 5000);
+    EXPECT_EQ(rig.show.clipDuration.load(), 5000);
 
     // Loading finished long before the clip is over: the clip stays.
     rig.settings.stage.advance(rig.settings.stage.load(), kStageLoaded);
@@ -267,7 +269,7 @@ TEST(PlayerWindowRunTest, ClipVariantWithoutAClipLetsThePlayerGo) {
     rig.openAndStart();
     EXPECT_EQ(rig.host.controlReleases, 1);
     EXPECT_EQ(rig.host.status, (PixelRect{363, 359, 640, 50}));
-    EXPECT_EQ(rig.ctx.clipDuration.load(), 0);
+    EXPECT_EQ(rig.show.clipDuration.load(), 0);
     rig.settings.stage.advance(rig.settings.stage.load(), kStagePlaying);
     rig.run->statusTick(70);
     EXPECT_FALSE(rig.host.statusVisible);
@@ -310,11 +312,11 @@ TEST(PlayerWindowRunTest, LeftClickOnTheClipOpensItsWebLink) {
 
 TEST(PlayerWindowRunTest, PlainVariantClearsAnEarlierClip) {
     Rig rig;
-    rig.ctx.clipDuration = 7000;
-    rig.ctx.clipLink.set("https://example.test/");
+    rig.show.clipDuration = 7000;
+    rig.show.clipLink.set("https://example.test/");
     rig.openAndStart();
-    EXPECT_EQ(rig.ctx.clipDuration.load(), 0);
-    EXPECT_EQ(rig.ctx.clipLink.get(), "");
+    EXPECT_EQ(rig.show.clipDuration.load(), 0);
+    EXPECT_EQ(rig.show.clipLink.get(), "");
 }
 
 TEST(PlayerWindowRunTest, FocusTimerTakesTheForegroundBackOrEndsTheShow) {
@@ -331,7 +333,7 @@ TEST(PlayerWindowRunTest, FocusTimerTakesTheForegroundBackOrEndsTheShow) {
 
     Rig testing;
     testing.run = std::make_unique<PlayerWindowRun>(
-        testing.host, PlayerWindowSetup{&testing.ctx, &testing.settings, 1366, 768, nullptr, {}, true});
+        testing.host, PlayerWindowSetup{&testing.ctx, &testing.show, &testing.settings, 1366, 768, nullptr, {}, true});
     testing.openAndStart();
     testing.host.fg = Foreground::Other;
     testing.run->focusTick(100);
@@ -346,20 +348,21 @@ TEST(PlayerWindowRunTest, RepeatByteZeroGivesClipsInTheFirstTwoShowsOnly) {
                                ClipOrder::InTurn, /*repeat=*/false, store, error))
         << error;
     test::writeBytes(dir / kClipStoreFileName, store);
-    AppContext ctx;
+    // One session carries the history from show to show.
+    ShowSession session;
     ClipChoiceInput in;
     in.programDir = dir.path();
     std::vector<int> durations;
     for (int show = 0; show < 3; ++show) {
-        const ClipChoice choice = chooseShowClip(ctx, in);
-        durations.push_back(ctx.clipDuration.load());
-        EXPECT_EQ(ctx.clipState.load(), std::uint8_t(choice.state));
-        EXPECT_EQ(ctx.clipPath.get(), choice.clipPath.string());
+        const ClipChoice choice = chooseShowClip(session, in);
+        durations.push_back(session.clipDuration.load());
+        EXPECT_EQ(session.clipState.load(), std::uint8_t(choice.state));
+        EXPECT_EQ(session.clipPath.get(), choice.clipPath.string());
     }
     EXPECT_EQ(durations, (std::vector<int>{3000, 4000, 0}));
-    EXPECT_EQ(ctx.clipState.load(), std::uint8_t(ClipState::Unusable));
-    EXPECT_EQ(ctx.clipLink.get(), "");
-    EXPECT_EQ(ctx.clipIndex, 2);
+    EXPECT_EQ(session.clipState.load(), std::uint8_t(ClipState::Unusable));
+    EXPECT_EQ(session.clipLink.get(), "");
+    EXPECT_EQ(session.clipHistory.index, 2);
 }
 
 }  // namespace

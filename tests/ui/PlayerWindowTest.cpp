@@ -55,6 +55,7 @@ struct ShowRig {
     test::TempDir dir;
     AppContext ctx;
     PlayerHolder holder;
+    ShowSession show;
     std::unique_ptr<CLoadThread> loader;
 
     explicit ShowRig(const std::string& config) {
@@ -63,6 +64,7 @@ struct ShowRig {
         LoadThreadSetup setup;
         setup.context = &ctx;
         setup.holder = &holder;
+        setup.show = &show;
         loader = std::make_unique<CLoadThread>(setup);
         EXPECT_TRUE(loader->start());
     }
@@ -74,6 +76,7 @@ struct ShowRig {
         options.windowClock = std::move(windowClock);
         options.context = &ctx;
         options.holder = &holder;
+        options.showSession = &show;
         options.file = file;
         options.makeDisplay = &makeWindowDisplay;
         options.outputWidth = 1024;

@@ -34,6 +34,7 @@ struct RuntimeFixture {
     RecordingProcess process;
     FakeClock clock{5'000'000};
     std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
+    ShowSession show;
     std::vector<std::string> messages;
     std::unique_ptr<SaverRuntime> runtime;
 
@@ -45,6 +46,7 @@ struct RuntimeFixture {
         SaverRuntimeOptions o;
         o.context = &ctx;
         o.music = music;
+        o.showSession = &show;
         o.session = &session;
         o.process = &process;
         o.clock = &clock;
