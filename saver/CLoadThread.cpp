@@ -159,7 +159,7 @@ void CLoadThread::waitStep() {
             MusicControl& music = *setup_.music;
             for (int waited = 0; waited < kMusicStartPauseMs; waited += kMusicStartPollMs) {
                 if (music.pendingRequest() != MusicCommand::Start && music.playState.load() == PlayState::Playing) break;
-                if (!ctx.saverRunning.load()) break;
+                if (!setup_.context->saverRunning.load()) break;
                 sleepMs(kMusicStartPollMs);
             }
         }
