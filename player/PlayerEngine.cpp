@@ -73,11 +73,15 @@ int PlayerEngine::initDisplay(const DisplayFactory& makeDisplay) {
     if (makeDisplay) display_ = makeDisplay(width(), height());
     if (!display_) return 1;
     const PoolCounts counts{model_.bgCount, model_.animationCount, model_.frameCount, model_.photoCount};
-    return pool_.create(width(), height(), counts);
+    const int status = pool_.create(width(), height(), counts);
+    toWarm_ = slideSurfacesToWarm();
+    return status;
 }
 
 void PlayerEngine::releaseSurfaces() {
     state_.build.stagingLocked = false;
+    toWarm_.clear();
+    warmSurface_ = warmOffset_ = 0;
     pool_.release();
     if (display_) display_->release();
     display_.reset();
@@ -90,10 +94,82 @@ int PlayerEngine::buildGradientMasks() {
     return kSurfaceOk;
 }
 
+namespace {
+
+// How many animation cache slots the cartoons of one screen or slide fill at most.
+int cacheSlotsUsed(const std::array<CartoonRecord, kMaxCartoons>& cartoons, int most) {
+    std::array<std::uint8_t, kMaxCartoons> seen{};
+    int count = 0;
+    for (const CartoonRecord& c : cartoons) {
+        if (c.image == 0 || std::find(seen.begin(), seen.begin() + count, c.image) != seen.begin() + count) continue;
+        seen[std::size_t(count++)] = c.image;
+    }
+    return std::max(most, std::min(count, SurfacePool::kCacheSlots));
+}
+
+}  // namespace
+
+// Only the surfaces this album's script draws into: those it never uses keep costing nothing.
 std::vector<Surface*> PlayerEngine::surfacesToWarm() const {
-    std::vector<Surface*> out = pool_.workSurfaces();
-    if (display_ && display_->backBuffer()) out.push_back(display_->backBuffer());
+    std::vector<Surface*> out;
+    auto add = [&out](Surface* s) {
+        if (s) out.push_back(s);
+    };
+    add(pool_.composition());
+    add(pool_.caption());
+    add(pool_.screenPage());
+    for (int i = 0; i < SurfacePool::kScratchCount; ++i) add(pool_.scratch(i));
+    for (int i = 0; i < SurfacePool::kStagingCount; ++i) add(pool_.staging(i));  // card masks
+    if (display_) add(display_->backBuffer());
+    int cacheSlots = 0;
+    std::array<bool, kMaxSmallPhotos> front{}, reverse{};
+    bool frameShapes = false;
+    for (const ScreenRecord& s : model_.screens) {
+        cacheSlots = cacheSlotsUsed(s.cartoons, cacheSlots);
+        for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) {
+            front[std::size_t(j)] = true;
+            reverse[std::size_t(j)] = reverse[std::size_t(j)] || s.smallPhotos[std::size_t(j)].reverse == 1;
+            frameShapes = frameShapes || s.smallPhotos[std::size_t(j)].frame != 0;
+        }
+    }
+    for (int i = 0; i < cacheSlots; ++i) add(pool_.animationCache(i));
+    for (int j = 0; j < kMaxSmallPhotos && j < SurfacePool::kCardSlots; ++j) {
+        if (front[std::size_t(j)]) add(pool_.frontCard(j));
+        if (reverse[std::size_t(j)]) add(pool_.reverseCard(j));
+    }
+    if (frameShapes) add(pool_.frameCanvas());
     return out;
+}
+
+std::vector<Surface*> PlayerEngine::slideSurfacesToWarm() const {
+    std::vector<Surface*> out;
+    auto add = [&out](Surface* s) {
+        if (s) out.push_back(s);
+    };
+    for (int i = 0; i < SurfacePool::kStagingCount; ++i) add(pool_.pageStaging(i));
+    for (int page = 1; page <= SurfacePool::kSlidePages; ++page) add(pool_.slidePage(page));
+    add(pool_.oldPage());
+    int cacheSlots = 0;
+    for (const auto& group : model_.slides)
+        for (const SlideRecord& slide : group) cacheSlots = cacheSlotsUsed(slide.cartoons, cacheSlots);
+    for (int i = 0; i < cacheSlots; ++i) add(pool_.slideAnimationCache(i));
+    return out;
+}
+
+bool PlayerEngine::warmStep(std::size_t maxBytes) {
+    if (!pool_.created()) return false;  // released after a failed load
+    while (warmSurface_ < toWarm_.size() && maxBytes > 0) {
+        Surface* s = toWarm_[warmSurface_];
+        const std::size_t total = std::size_t(s->pitch()) * std::size_t(s->height());
+        const std::size_t next = s->warm(warmOffset_, maxBytes);
+        maxBytes -= std::min(maxBytes, next - std::min(next, warmOffset_));
+        warmOffset_ = next;
+        if (next >= total) {
+            ++warmSurface_;
+            warmOffset_ = 0;
+        }
+    }
+    return warmSurface_ < toWarm_.size();
 }
 
 void PlayerEngine::prepareScenes() {

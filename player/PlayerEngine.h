@@ -181,9 +181,15 @@ public:
     // Creates (if missing) and builds the three gradient masks; the render thread calls it while
     // loading pictures. 0 or the failing status.
     int buildGradientMasks();
-    // The surfaces frames draw into (the pool's work surfaces and the display's back buffer), to be
+    // The surfaces the first screen draws into (the pool's and the display's back buffer), to be
     // warmed (Surface::warm) while the pictures load.
     std::vector<Surface*> surfacesToWarm() const;
+    // Warms at most `maxBytes` more of the surfaces that only the slides need; the render thread
+    // calls it after each frame, so that they are ready long before the first slide. False once
+    // everything is warm.
+    bool warmStep(std::size_t maxBytes);
+    // What the player warms after each frame: about a millisecond's work on a slow machine.
+    static constexpr std::size_t kWarmSliceBytes = 512 * 1024;
 
     SceneModel& model() { return model_; }
     const SceneModel& model() const { return model_; }
@@ -210,6 +216,7 @@ private:
     void drawScreenLayer();
     void prepareScreenStart(const ScreenRecord& screen);
     void buildRequestSlice();
+    std::vector<Surface*> slideSurfacesToWarm() const;
 
     SceneModel& model_;
     PlayerSettings& settings_;
@@ -219,6 +226,8 @@ private:
     std::unique_ptr<Display> display_;
     std::mt19937 random_;
     std::int64_t frameStartMs_ = 0;
+    std::vector<Surface*> toWarm_;      // slide surfaces still to warm, filled by initDisplay
+    std::size_t warmSurface_ = 0, warmOffset_ = 0;
 };
 
 }  // namespace kalimo

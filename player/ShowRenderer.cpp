@@ -195,11 +195,13 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
             const double t0 = threadCpuMs();
             engine.drawFrame();
             const double t1 = threadCpuMs();
+            engine.warmStep(PlayerEngine::kWarmSliceBytes);
             engine.buildStep();
             result.drawMs.push_back(t1 - t0);
             result.buildMs.push_back(threadCpuMs() - t1);
         } else {
             engine.drawFrame();
+            engine.warmStep(PlayerEngine::kWarmSliceBytes);
             engine.buildStep();
         }
         if (options.untilShowEnds && screenBefore != 0 && engine.state().currentScreen == 0) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -71,19 +72,23 @@ void Surface::PixelRelease::operator()(std::uint8_t* p) const noexcept {
     else std::free(p);
 }
 
-void Surface::warm() {
-    if (!pixels_) return;
-    const std::size_t bytes = std::size_t(pitch_) * std::size_t(height_);
-    if (bytes < kMappedPixelsMin) return;  // a cleared heap block, written through already
+void Surface::warm() { warm(0, SIZE_MAX); }
+
+std::size_t Surface::warm(std::size_t from, std::size_t maxBytes) {
+    const std::size_t bytes = pixels_ ? std::size_t(pitch_) * std::size_t(height_) : 0;
+    if (bytes < kMappedPixelsMin || from >= bytes) return bytes;  // a heap block is written through already
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::size_t page = pageSize > 0 ? std::size_t(pageSize) : 4096;
+    from -= from % page;
+    const std::size_t end = bytes - from > maxBytes ? from + std::max(maxBytes - maxBytes % page, page) : bytes;
 #ifdef MADV_POPULATE_WRITE
     // One call maps the pages writable without a fault each; harmless where it is unknown.
-    ::madvise(pixels_.get(), bytes, MADV_POPULATE_WRITE);
+    ::madvise(pixels_.get() + from, end - from, MADV_POPULATE_WRITE);
 #endif
     // Mapped is not yet written: the first store to each page is what the host makes us wait for.
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t step = page > 0 ? std::size_t(page) : 4096;
     volatile std::uint8_t* p = pixels_.get();
-    for (std::size_t i = 0; i < bytes; i += step) p[i] = p[i];
+    for (std::size_t i = from; i < end; i += page) p[i] = p[i];
+    return end;
 }
 
 Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, Pixels px)

@@ -91,6 +91,9 @@ public:
     // several microseconds, a whole frame's time for one big surface. Called off the drawing path
     // (while pictures load), by the one thread that uses the surface at the time.
     void warm();
+    // The same for at most `maxBytes` from byte `from` (rounded to pages); returns where the next
+    // slice starts, the size of the pixel memory once all of it is warm.
+    std::size_t warm(std::size_t from, std::size_t maxBytes);
 
     // Decode a picture (JPEG; BMP, GIF and PNG too) and draw it 1:1 at (0,0): what falls outside is
     // cut off, pixels it does not cover keep their contents. Unreadable file: kInvalidArgument. A

@@ -157,26 +157,6 @@ void SurfacePool::setAnimationExtent(int number, const Rect& extent) {
     if (number >= 1 && i < animationExtents_.size()) animationExtents_[i] = extent;
 }
 
-std::vector<Surface*> SurfacePool::workSurfaces() const {
-    std::vector<Surface*> out;
-    auto add = [&](const std::unique_ptr<Surface>& s) {
-        if (s) out.push_back(s.get());
-    };
-    // Roughly in the order a show first needs them.
-    for (auto* s : {&composition_, &caption_, &screenPage_}) add(*s);
-    for (auto& s : scratch_) add(s);
-    for (auto& s : animationCache_) add(s);
-    for (auto& s : frontCards_) add(s);
-    for (auto& s : reverseCards_) add(s);
-    add(frameCanvas_);
-    for (auto& s : slidePages_) add(s);
-    add(oldPage_);
-    for (auto& s : staging_) add(s);
-    for (auto& s : pageStaging_) add(s);
-    for (auto& s : slideAnimationCache_) add(s);
-    return out;
-}
-
 std::vector<const Surface*> SurfacePool::allSurfaces() const {
     std::vector<const Surface*> out;
     auto add = [&](const std::unique_ptr<Surface>& s) {

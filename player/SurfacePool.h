@@ -106,9 +106,6 @@ public:
 
     // Every surface the pool holds, for checks that nothing is replaced while playing.
     std::vector<const Surface*> allSurfaces() const;
-    // The work surfaces that frames draw into (not the album's pictures, which loading writes, nor
-    // the masks or the screenshot scratch): the ones to warm before the show plays.
-    std::vector<Surface*> workSurfaces() const;
 
 private:
     using Owned = std::unique_ptr<Surface>;

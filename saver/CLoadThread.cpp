@@ -26,6 +26,7 @@ constexpr int kCheckPollMs = 10;
 constexpr int kFrameGateMs = 15;
 constexpr int kClipPollMs = 10;
 constexpr int kMusicStartPauseMs = 200;
+constexpr int kMusicStartPollMs = 5;
 
 }  // namespace
 
@@ -152,26 +153,38 @@ void CLoadThread::waitStep() {
         // Only from "loaded": the window may have ended the show meanwhile, and its "ending" must
         // not be overwritten, or the engine would never be released.
         if (!setup_.holder->settings.stage.advance(kStageLoaded, kStagePlaying)) return;
-        startMusic();
-        sleepMs(kMusicStartPauseMs);
+        // The pause gives the music player its start before the frames compete with it; it ends
+        // as soon as the song plays, and there is none when no music was asked to start.
+        if (startMusic()) {
+            MusicControl& music = *setup_.music;
+            for (int waited = 0; waited < kMusicStartPauseMs; waited += kMusicStartPollMs) {
+                if (music.pendingRequest() != MusicCommand::Start && music.playState.load() == PlayState::Playing) break;
+                if (!setup_.context->saverRunning.load()) break;
+                sleepMs(kMusicStartPollMs);
+            }
+        }
     } else {
         sleepMs(kClipPollMs);
     }
 }
 
-void CLoadThread::startMusic() {
+bool CLoadThread::startMusic() {
     AppContext& ctx = *setup_.context;
     MusicControl* music = setup_.music.get();
-    if (!music) return;
+    if (!music) return false;
     Settings settings(ctx.configFile);
     const bool musicOn = settings.backgroundMusic();
     if (musicOn && settings.preferAlbumMusic() && isRegularFile(ctx.albumMusicFile)) {
         music->albumMusicActive = true;
         music->request(MusicCommand::Start);
-    } else if (musicOn && music->state.load() != MusicCommand::Playing) {
+        return true;
+    }
+    if (musicOn && music->state.load() != MusicCommand::Playing) {
         music->setCurrentSong({});
         music->request(MusicCommand::Start);
+        return true;
     }
+    return false;
 }
 
 void CLoadThread::drawStep() {
@@ -185,6 +198,7 @@ void CLoadThread::drawStep() {
         lastFrameMs_ = t;
         const bool paused = holder.settings.pauseFlag.load();
         holder.engine->drawFrame();
+        holder.engine->warmStep(PlayerEngine::kWarmSliceBytes);
         // The figures count frames that moved the show on.
         if (!paused) {
             if (holder.framesDrawn.fetch_add(1) == 0) holder.firstFrameMs = t;

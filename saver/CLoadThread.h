@@ -63,7 +63,8 @@ private:
     void waitStep();
     void drawStep();
     void releaseStep();
-    void startMusic();
+    // True when a start was asked of the music player.
+    bool startMusic();
     std::int64_t now() const;
     void sleepMs(int ms) const;
     // The pause at the start of a turn taken in `stage`.

@@ -113,6 +113,35 @@ TEST(CLoadThreadTest, LoadsWaitsForTheClipThenDrawsAtMostEvery16Ms) {
     EXPECT_EQ(rig.idleChecks, 0);
 }
 
+TEST(CLoadThreadTest, TheMusicStartPauseLastsOnlyUntilTheSongPlays) {
+    struct Case {
+        const char* name;
+        const char* config;
+        bool workerAnswers;   // the music worker takes the start and plays
+        int pauseAtLeast, pauseAtMost;
+    } cases[] = {
+        {"no music asked", "MUSIC=0\r\n", false, 0, 2},
+        {"song playing after one poll", "MUSIC=1\r\nALBUM_MUSIC=0\r\n", true, 5, 10},
+        {"worker silent: the whole pause", "MUSIC=1\r\nALBUM_MUSIC=0\r\n", false, 200, 205},
+    };
+    for (const Case& c : cases) {
+        LoaderRig rig(c.config);
+        rig.openShow(test::smallAlbum(/*music=*/false));
+        if (c.workerAnswers) {
+            rig.duringSleep = [&rig](int) {
+                if (rig.music->takeRequest() == MusicCommand::Start) rig.music->playState = PlayState::Playing;
+            };
+        }
+        std::int64_t before = rig.clock;
+        while (rig.stage() != kStagePlaying) {
+            before = rig.clock;
+            ASSERT_TRUE(rig.loader->turn()) << c.name;
+        }
+        EXPECT_GE(rig.clock - before, c.pauseAtLeast) << c.name;
+        EXPECT_LE(rig.clock - before, c.pauseAtMost) << c.name;
+    }
+}
+
 TEST(CLoadThreadTest, NothingIsDrawnOnceTheShowIsOver) {
     LoaderRig rig;
     rig.openShow(test::smallAlbum(/*music=*/false));
