@@ -200,8 +200,9 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
             result.drawMs.push_back(t1 - t0);
             result.buildMs.push_back(threadCpuMs() - t1);
         } else {
+            // Files have no frame deadline: surfaces are left to take their pages when first drawn
+            // into, and those a show never reaches take none.
             engine.drawFrame();
-            engine.warmStep(PlayerEngine::kWarmSliceBytes);
             engine.buildStep();
         }
         if (options.untilShowEnds && screenBefore != 0 && engine.state().currentScreen == 0) {
