@@ -346,6 +346,10 @@ void PlayerEngine::requestCardMask(int background, const Rect16& cardRect, int s
     b.batchKind = kBuildCardMasks;
 }
 
+bool PlayerEngine::buildPending() const {
+    return state_.build.count != 0 || state_.build.status == kBuildFinished;
+}
+
 void PlayerEngine::buildStep() {
     RequestBlock& b = state_.build;
     if (b.status == kBuildFinished) {

@@ -176,6 +176,8 @@ public:
     void releaseSurfaces();
     // Advances the queued background builds by one slice (render thread, after each frame).
     void buildStep();
+    // Build work is queued or waits to be completed: buildStep has something to do.
+    bool buildPending() const;
     // Queues the soft mask of a card (at most 3 per batch; later ones are dropped).
     void requestCardMask(int background, const Rect16& cardRect, int slot, bool reverse, int maskKind, int alpha);
     // Creates (if missing) and builds the three gradient masks; the render thread calls it while

@@ -11,9 +11,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 namespace kalimo {
 
@@ -88,7 +90,8 @@ bool CLoadThread::turn() {
     // moves: the turn sleeps until it does (at once) or the idle check is due, instead of waking a
     // thousand times a second. Loading, the clip wait and drawing take a turn every millisecond.
     const std::uint8_t before = setup_.holder->settings.stage.load();
-    pause(before == kStageIdle || before == kStageFailed ? kIdlePollMs : 1, before);
+    const int playing = before == kStagePlaying ? std::exchange(nextPauseMs_, 1) : 1;
+    pause(before == kStageIdle || before == kStageFailed ? kIdlePollMs : playing, before);
     if (leaving()) return false;
     const std::uint8_t stage = setup_.holder->settings.stage.load();
     if (stage == kStageIdle && !ctx.saverRunning.load() && setup_.idleCheck) setup_.idleCheck();
@@ -206,6 +209,12 @@ void CLoadThread::drawStep() {
         }
     }
     holder.engine->buildStep();
+    // Between frames with nothing to build or warm, the turn sleeps until the next frame is due
+    // instead of waking every millisecond to find nothing to do.
+    bool warming = false;
+    if (!holder.engine->buildPending()) warming = holder.engine->warmStep(0);
+    if (!holder.engine->buildPending() && !warming)
+        nextPauseMs_ = int(std::clamp<std::int64_t>(lastFrameMs_ + kFrameGateMs + 1 - now(), 1, kFrameGateMs + 1));
 }
 
 void CLoadThread::releaseStep() {

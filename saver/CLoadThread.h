@@ -73,6 +73,7 @@ private:
 
     LoadThreadSetup setup_;
     std::int64_t lastFrameMs_ = 0;
+    int nextPauseMs_ = 1;  // the pause before the next turn while a show plays
     std::atomic<int> tid_{0};
     std::atomic<bool> stopRequested_{false};
     std::thread thread_;
