@@ -169,7 +169,7 @@ bool PlayerEngine::warmStep(std::size_t maxBytes) {
             warmOffset_ = 0;
         }
     }
-    return warmSurface_ < toWarm_.size();
+    return warmPending();
 }
 
 void PlayerEngine::prepareScenes() {

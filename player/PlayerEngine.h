@@ -190,6 +190,8 @@ public:
     // calls it after each frame, so that they are ready long before the first slide. False once
     // everything is warm.
     bool warmStep(std::size_t maxBytes);
+    // Slide surfaces are still to be warmed: warmStep has something to do.
+    bool warmPending() const { return pool_.created() && warmSurface_ < toWarm_.size(); }
     // What the player warms after each frame: about a millisecond's work on a slow machine.
     static constexpr std::size_t kWarmSliceBytes = 512 * 1024;
 

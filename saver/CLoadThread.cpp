@@ -211,9 +211,7 @@ void CLoadThread::drawStep() {
     holder.engine->buildStep();
     // Between frames with nothing to build or warm, the turn sleeps until the next frame is due
     // instead of waking every millisecond to find nothing to do.
-    bool warming = false;
-    if (!holder.engine->buildPending()) warming = holder.engine->warmStep(0);
-    if (!holder.engine->buildPending() && !warming)
+    if (!holder.engine->buildPending() && !holder.engine->warmPending())
         nextPauseMs_ = int(std::clamp<std::int64_t>(lastFrameMs_ + kFrameGateMs + 1 - now(), 1, kFrameGateMs + 1));
 }
 
