@@ -153,10 +153,14 @@ void resetCardState(const SmallPhotoRecord& r, CardState& front, CardState& reve
 }
 
 void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot) {
-    EngineState& st = engine.state();
     if (slot < 0 || slot >= kMaxSmallPhotos) return;
-    CardState& front = st.front[slot];
-    CardState& back = st.reverse[slot];
+    EngineState& st = engine.state();
+    buildCardSurfaces(engine, screen, slot, st.front[slot], st.reverse[slot]);
+    queueCardMask(engine, screen, slot);
+}
+
+void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& back) {
+    if (slot < 0 || slot >= kMaxSmallPhotos) return;
     front.built = back.built = false;
     front.outW = front.outH = back.outW = back.outH = 0;
     SurfacePool& pool = engine.pool();
@@ -223,12 +227,16 @@ void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot) {
     if (r.rotateAngle[0] != 0) rotateCard(engine, card, w, h, r.rotateAngle[0], front.outW, front.outH);
     if (back.built && r.reverseRotateAngle[0] != 0)
         rotateCard(engine, reverseCard, w, h, r.reverseRotateAngle[0], back.outW, back.outH);
+}
 
-    if (r.mask != 0) {
-        const int cw = front.outW > 0 ? front.outW : w, ch = front.outW > 0 ? front.outH : h;
-        engine.requestCardMask(screen.bg, Rect16{r.path[0].x, r.path[0].y, std::int16_t(cw), std::int16_t(ch)}, slot,
-                               false, r.mask, r.maskAlphaValue);
-    }
+void queueCardMask(PlayerEngine& engine, const ScreenRecord& screen, int slot) {
+    if (slot < 0 || slot >= kMaxSmallPhotos) return;
+    const SmallPhotoRecord& r = screen.smallPhotos[slot];
+    const CardState& front = engine.state().front[slot];
+    if (!front.built || r.mask == 0) return;
+    const int cw = front.outW > 0 ? front.outW : front.w, ch = front.outW > 0 ? front.outH : front.h;
+    engine.requestCardMask(screen.bg, Rect16{r.path[0].x, r.path[0].y, std::int16_t(cw), std::int16_t(ch)}, slot, false,
+                           r.mask, r.maskAlphaValue);
 }
 
 void moveCard(PlayerEngine& engine, const PathPoints& path, CardState& s, bool reverseSide) {

@@ -17,6 +17,12 @@ void cardSize(const SmallPhotoRecord& record, bool vertical, int& w, int& h);
 // Builds the front (and reverse) card of small-photo slot `slot` of `screen` and sets the slot's
 // runtime state. Slots beyond the pool's card surfaces are left unbuilt and never drawn.
 void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot);
+// The two halves of buildCards. The card surfaces of the slot, with what was built recorded in
+// `front` and `reverse`: the engine builds them ahead, while no screen shows the cards.
+void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front,
+                       CardState& reverse);
+// Queues the soft mask of the slot's built front card (the engine's state), if it has one.
+void queueCardMask(PlayerEngine& engine, const ScreenRecord& screen, int slot);
 
 // Runtime state of the slot's phases at screen start (segment, FLOAT set-up).
 void resetCardState(const SmallPhotoRecord& record, CardState& front, CardState& reverse);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace kalimo {
 namespace {
@@ -80,6 +81,7 @@ int PlayerEngine::initDisplay(const DisplayFactory& makeDisplay) {
 
 void PlayerEngine::releaseSurfaces() {
     state_.build.stagingLocked = false;
+    ahead_ = ScreenStartAhead{};
     toWarm_.clear();
     warmSurface_ = warmOffset_ = 0;
     pool_.release();
@@ -193,7 +195,10 @@ int PlayerEngine::drawFrame() {
     if (settings_.stage.load() < kStageLoaded) return 0;
     if (settings_.pauseFlag.load() && !settings_.screenshotRequest.load()) return 0;
     frameStartMs_ = nowMs();
-    if (state_.globalFrame == 0)
+    // A caption made ahead for the first screen was drawn on a cleared surface already.
+    const ScreenRecord& first = model_.screens[state_.currentScreen % kMaxScreens];
+    const bool captionAhead = ahead_.screen == state_.currentScreen && ahead_.captionDrawn && first.content != 0;
+    if (state_.globalFrame == 0 && !captionAhead)
         if (Surface* c = pool_.caption()) c->clear(kBlack);
     ++state_.globalFrame;
 
@@ -308,10 +313,18 @@ void PlayerEngine::drawScreenLayer() {
 }
 
 void PlayerEngine::prepareScreenStart(const ScreenRecord& s) {
-    fillAnimationCache(*this, s.cartoons, state_.cartoons, state_.screenCache, false);
+    // What was made ahead for another screen is of no use, and this start overwrites it.
+    const ScreenStartAhead ahead = std::exchange(ahead_, ScreenStartAhead{});
+    const bool made = ahead.screen == state_.currentScreen;
+    if (made && ahead.cacheFilled) {
+        state_.screenCache = ahead.cache;
+        for (int i = 0; i < kMaxCartoons; ++i) state_.cartoons[i].cacheSlot = ahead.cacheSlots[i];
+    } else {
+        fillAnimationCache(*this, s.cartoons, state_.cartoons, state_.screenCache, false);
+    }
     for (int i = 0; i < kMaxCartoons; ++i) resetCartoon(s.cartoons[i], state_.cartoons[i]);
 
-    if (s.content != 0) {
+    if (s.content != 0 && !(made && ahead.captionDrawn)) {
         if (Surface* c = pool_.caption()) c->clear(kBlack);
         renderCaption(*this, s);
     }
@@ -323,7 +336,68 @@ void PlayerEngine::prepareScreenStart(const ScreenRecord& s) {
     }
     b = RequestBlock{};
 
-    for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) buildCards(*this, s, j);
+    for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) {
+        if (made && j < ahead.cardsBuilt) {
+            // Only what building sets; the motion was set up by startScreen.
+            for (auto [to, from] : {std::pair{&state_.front[j], &ahead.front[j]}, std::pair{&state_.reverse[j], &ahead.reverse[j]}}) {
+                to->built = from->built;
+                to->w = from->w;
+                to->h = from->h;
+                to->outW = from->outW;
+                to->outH = from->outH;
+            }
+        } else {
+            buildCardSurfaces(*this, s, j, state_.front[j], state_.reverse[j]);
+        }
+        queueCardMask(*this, s, j);
+    }
+}
+
+int PlayerEngine::startAheadTarget() const {
+    if (!pool_.created()) return -1;
+    // Between the slides' hand-over and the next screen's start nothing draws the screen layer,
+    // so its caption, cards and animation cache are free.
+    if (state_.composeMode != 2 || state_.screenFrame != kNoFrame) return -1;
+    // A card still waiting for its soft mask would have it written over the card made ahead.
+    if (state_.build.batchKind == kBuildCardMasks) return -1;
+    return nextScreen(state_.currentScreen);
+}
+
+bool PlayerEngine::startAheadStep(int k) {
+    if (k < 0 || k >= kMaxScreens) return false;
+    if (ahead_.screen != k) {
+        ahead_ = ScreenStartAhead{};
+        ahead_.screen = k;
+    }
+    const ScreenRecord& s = model_.screens[std::size_t(k)];
+    // One piece at a time: the animation cache, the caption, then a card per step.
+    if (!ahead_.cacheFilled) {
+        std::array<CartoonState, kMaxCartoons> slots{};
+        fillAnimationCache(*this, s.cartoons, slots, ahead_.cache, false);
+        for (int i = 0; i < kMaxCartoons; ++i) ahead_.cacheSlots[i] = slots[i].cacheSlot;
+        ahead_.cacheFilled = true;
+        return true;
+    }
+    if (!ahead_.captionDrawn) {
+        if (s.content != 0) {
+            if (Surface* c = pool_.caption()) c->clear(kBlack);
+            renderCaption(*this, s);
+        }
+        ahead_.captionDrawn = true;
+        return true;
+    }
+    const int j = ahead_.cardsBuilt;
+    if (j >= std::min<int>(s.smallCount, kMaxSmallPhotos)) return false;
+    buildCardSurfaces(*this, s, j, ahead_.front[j], ahead_.reverse[j]);
+    ++ahead_.cardsBuilt;
+    return true;
+}
+
+void PlayerEngine::prepareFirstScreen() {
+    // Only before anything was drawn: later the screen layer may be using the surfaces.
+    if (!pool_.created() || state_.globalFrame != 0 || state_.screenFrame != 0) return;
+    while (startAheadStep(state_.currentScreen)) {
+    }
 }
 
 void PlayerEngine::requestCardMask(int background, const Rect16& cardRect, int slot, bool reverse, int maskKind,
@@ -347,7 +421,12 @@ void PlayerEngine::requestCardMask(int background, const Rect16& cardRect, int s
 }
 
 bool PlayerEngine::buildPending() const {
-    return state_.build.count != 0 || state_.build.status == kBuildFinished;
+    if (state_.build.count != 0 || state_.build.status == kBuildFinished) return true;
+    const int k = startAheadTarget();
+    if (k < 0) return false;
+    const ScreenRecord& s = model_.screens[std::size_t(k)];
+    return ahead_.screen != k || !ahead_.cacheFilled || !ahead_.captionDrawn ||
+           ahead_.cardsBuilt < std::min<int>(s.smallCount, kMaxSmallPhotos);
 }
 
 void PlayerEngine::buildStep() {
@@ -360,7 +439,10 @@ void PlayerEngine::buildStep() {
         b.batchKind = kBuildNone;
         return;
     }
-    if (b.count == 0) return;
+    if (b.count == 0) {
+        startAheadStep(startAheadTarget());
+        return;
+    }
     if (b.current >= b.count) {
         b.status = kBuildFinished;
         return;

@@ -155,6 +155,18 @@ struct EngineState {
     ParticleFlight particles;                   // the screen effect
 };
 
+// A screen's start made ahead: its animation cache, its caption and its cards, built while no
+// screen shows those surfaces, for the start frame to take over instead of building them then.
+struct ScreenStartAhead {
+    int screen = -1;                // the screen it was made for; -1 = nothing made
+    bool cacheFilled = false;
+    bool captionDrawn = false;      // also set when the screen has no caption
+    int cardsBuilt = 0;             // slots 0 … cardsBuilt-1
+    AnimationCacheList cache;
+    std::array<std::int8_t, kMaxCartoons> cacheSlots{};
+    std::array<CardState, kMaxSmallPhotos> front{}, reverse{};
+};
+
 class PlayerEngine {
 public:
     PlayerEngine(SceneModel& model, PlayerSettings& settings, EngineOptions options = {});
@@ -174,10 +186,16 @@ public:
     int drawFrame();
     // Unlocks and destroys every surface and releases the display.
     void releaseSurfaces();
-    // Advances the queued background builds by one slice (render thread, after each frame).
+    // Advances the queued background builds by one slice (render thread, after each frame). With
+    // none queued, it makes a piece of the next screen's start ahead once the slides cover the
+    // screen layer.
     void buildStep();
     // Build work is queued or waits to be completed: buildStep has something to do.
     bool buildPending() const;
+    // Makes the whole start of the first screen ahead, after the pictures are loaded and before
+    // the first frame, so that the first frame only takes it over (the caption's first use of
+    // its fonts alone takes longer than a frame).
+    void prepareFirstScreen();
     // Queues the soft mask of a card (at most 3 per batch; later ones are dropped).
     void requestCardMask(int background, const Rect16& cardRect, int slot, bool reverse, int maskKind, int alpha);
     // Creates (if missing) and builds the three gradient masks; the render thread calls it while
@@ -221,6 +239,10 @@ private:
     void prepareScreenStart(const ScreenRecord& screen);
     void buildRequestSlice();
     std::vector<Surface*> slideSurfacesToWarm() const;
+    // The screen whose start may be made ahead now, or -1.
+    int startAheadTarget() const;
+    // Makes one piece of screen k's start ahead; false when all of it is made.
+    bool startAheadStep(int k);
 
     SceneModel& model_;
     PlayerSettings& settings_;
@@ -232,6 +254,7 @@ private:
     std::int64_t frameStartMs_ = 0;
     std::vector<Surface*> toWarm_;      // slide surfaces still to warm, filled by initDisplay
     std::size_t warmSurface_ = 0, warmOffset_ = 0;
+    ScreenStartAhead ahead_;
 };
 
 }  // namespace kalimo

@@ -179,6 +179,7 @@ RenderResult renderShow(const RenderOptions& options, const FrameSink& sink) {
         engine.releaseSurfaces();
         return result;
     }
+    engine.prepareFirstScreen();
     settings.stage.advance(kStageLoading, kStageLoaded);
     settings.stage.advance(kStageLoaded, kStagePlaying);
 

@@ -125,6 +125,7 @@ void CLoadThread::loadStep() {
             options.particleSheet = true;
             options.helperThreads = true;
             const bool loaded = loadPictures(*holder.engine, options);
+            if (loaded) holder.engine->prepareFirstScreen();
             // From "loading" only: a window that gave up waiting has moved on to "ending".
             holder.settings.stage.advance(kStageLoading, loaded ? kStageLoaded : kStageFailed);
         } else {

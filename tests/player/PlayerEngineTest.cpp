@@ -1,9 +1,14 @@
 #include "player/PlayerEngine.h"
 
 #include "EngineFixture.h"
+#include "player/ShowRenderer.h"
 #include "player/SlideSequence.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace kalimo {
 namespace {
@@ -270,6 +275,106 @@ TEST_F(EngineFixture, SameSeedSameShow) {
     EXPECT_EQ(engine->state().front[0].y, other.state().front[0].y);
     EXPECT_EQ(engine->state().front[0].floatRange, other.state().front[0].floatRange);
     EXPECT_NE(engine->state().front[0].bounceMark, 0);
+}
+
+// Two screens with cartoons, captions, turned, mirrored, framed and soft-masked cards: whether
+// a screen's start is made ahead (while the slides cover the screen layer, and before the first
+// frame) or at its first frame, every frame comes out the same.
+struct StartAhead : EngineFixture {
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "kalimo_player_tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        settings.hardwareEffects = true;
+        SceneModel& m = *model;
+        m.screenCount = 2;
+        m.animationCount = 2;
+        m.photoCount = 2;
+        m.photos[1] = m.photos[0];
+        ScreenRecord& s0 = m.screens[0];
+        s0.frameCount = 400;
+        s0.slidePhotos[1] = 1;
+        s0.slidePhotoSrc[1] = Rect16{0, 0, 1024, 768};
+        s0.content = 1;
+        s0.contentDisplay = Rect16{100, 520, 500, 120};
+        s0.contentRate = 2;
+        s0.caption.text = "第一屏 first\r\n两行";
+        s0.caption.height = 24;
+        s0.caption.colour = 0xFFFFFF;
+        s0.caption.effect = 3;
+        addCartoon(0, 40, 40);
+        SmallPhotoRecord& a = addCard(0, 300, 200, 200, 150);
+        a.mask = 1;
+        a.reverse = 1;
+        a.reverseStartFrame = 50;
+        a.reverseEndFrame = 300;
+        a.reversePath[0] = PathPoint{500, 100, 0, 0};
+        addCard(1, 600, 300, 160, 120).rotateAngle[0] = 30;
+        ScreenRecord& s1 = m.screens[1];
+        s1 = s0;
+        s1.caption.text = "第二屏";
+        s1.caption.colour = 0x00FFFF;
+        s1.cartoons[0].image = 2;
+        s1.smallPhotos[0].selNum = 2;
+        s1.smallPhotos[0].size = Rect16{0, 0, 240, 180};
+        s1.smallPhotos[1].frame = 3;
+        s1.smallPhotos[1].frameParamA = 12;
+        s1.smallPhotos[1].frameColour = 0x0000FF;
+    }
+
+    static void paint(PlayerEngine& e) {
+        SurfacePool& pool = e.pool();
+        pool.backgroundPicture(1)->clearRaw(kRed);
+        for (int a = 1; a <= 2; ++a) {
+            pool.animationPicture(a)->clearRaw(test::kWhite);
+            pool.animationPicture(a)->fillRect(Rect{0, 0, 40, 40}, a == 1 ? kGreen : kBlue);
+        }
+        pool.photo(0)->clearRaw(kBlue);
+        pool.photo(1)->clearRaw(kGreen);
+        pool.photo(1)->fillRect(Rect{0, 0, 512, 384}, kRed);
+    }
+};
+
+TEST_F(StartAhead, SameFramesAsAStartMadeAtItsFirstFrame) {
+    start(fixedWork(64, 3), true);
+    paint(*engine);
+    engine->prepareFirstScreen();
+
+    PlayerSettings otherSettings;
+    otherSettings.outputWidth = 1024;
+    otherSettings.outputHeight = 768;
+    otherSettings.hardwareEffects = true;
+    otherSettings.stage.advance(otherSettings.stage.load(), kStagePlaying);
+    auto otherModel = std::make_unique<SceneModel>(*model);
+    PlayerEngine other(*otherModel, otherSettings, fixedWork(64, 3));
+    ASSERT_EQ(other.initDisplay(test::offscreenDisplay), 0);
+    paint(other);
+    ASSERT_EQ(other.buildGradientMasks(), 0);
+    other.prepareScenes();
+    other.startScreen(0);
+
+    int aheadSteps = 0;
+    std::vector<int> differing;
+    for (int f = 1; f <= 1100; ++f) {
+        engine->drawFrame();
+        other.drawFrame();
+        const EngineState& st = engine->state();
+        if (st.build.count == 0 && st.build.status != kBuildFinished && engine->buildPending()) ++aheadSteps;
+        engine->buildStep();
+        // The other engine runs only its queued builds, never the work made ahead.
+        if (other.state().build.count != 0 || other.state().build.status == kBuildFinished) other.buildStep();
+        if (frameHash(*engine->pool().composition()) != frameHash(*other.pool().composition())) differing.push_back(f);
+    }
+    EXPECT_EQ(engine->state().currentScreen, 0);   // on to screen 1 and back to screen 0
+    EXPECT_GE(aheadSteps, 4);                      // cache, caption and two cards made ahead
+    EXPECT_TRUE(differing.empty()) << differing.size() << " frames differ, the first " << differing.front();
 }
 
 TEST(PlayerEngineTest, DisplayThatCannotBeCreated) {
