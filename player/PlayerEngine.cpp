@@ -339,13 +339,15 @@ void PlayerEngine::prepareScreenStart(const ScreenRecord& s) {
     for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) {
         if (made && j < ahead.cardsBuilt) {
             // Only what building sets; the motion was set up by startScreen.
-            for (auto [to, from] : {std::pair{&state_.front[j], &ahead.front[j]}, std::pair{&state_.reverse[j], &ahead.reverse[j]}}) {
-                to->built = from->built;
-                to->w = from->w;
-                to->h = from->h;
-                to->outW = from->outW;
-                to->outH = from->outH;
-            }
+            auto take = [](CardState& to, const CardState& from) {
+                to.built = from.built;
+                to.w = from.w;
+                to.h = from.h;
+                to.outW = from.outW;
+                to.outH = from.outH;
+            };
+            take(state_.front[j], ahead.front[j]);
+            take(state_.reverse[j], ahead.reverse[j]);
         } else {
             buildCardSurfaces(*this, s, j, state_.front[j], state_.reverse[j]);
         }
