@@ -10,7 +10,10 @@ int OffscreenDisplay::openOutput(int width, int height) {
     std::lock_guard lock(mutex_);
     frames_ = 0;
     front_ = Surface::create(width, height, SurfaceMemory::System);
-    return front_ ? kSurfaceOk : kOutOfMemory;
+    if (!front_) return kOutOfMemory;
+    // The first present writes all of it: its pages are taken now rather than in the first frame.
+    front_->warm();
+    return kSurfaceOk;
 }
 
 void OffscreenDisplay::closeOutput() {
