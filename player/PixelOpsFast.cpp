@@ -278,6 +278,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::u
 struct ScaleScratch {
     std::vector<std::int32_t> xs;  // source column of each destination column
     std::vector<std::uint16_t> row;  // one scaled row (keyed stretch)
+    std::vector<std::uint32_t> row32;  // one 5-6-5 source row widened to 32 bits
 #if defined(KALIMO_X86)
     std::vector<std::int32_t> bases;  // first source column of each group of 8 outputs
     struct alignas(16) Mask {
@@ -539,7 +540,21 @@ namespace {
 // Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
 // source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
 // group is stored to every destination row that repeats the same source row.
-__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std::int32_t* xs,
+// The source rows of a 32-bit scaling: the picture's own rows, or its 5-6-5 rows each widened into
+// one scratch row when first needed, so that a scaled frame never needs a whole widened copy.
+struct Rows32 {
+    const BlitInfo& b;
+    void (*widen)(std::uint32_t*, const std::uint16_t*, int) = nullptr;
+    std::uint32_t* scratchRow = nullptr;
+    const std::uint32_t* row(int sy) const {
+        const std::uint8_t* s = b.src + sy * b.srcPitch;
+        if (!widen) return reinterpret_cast<const std::uint32_t*>(s);
+        widen(scratchRow, reinterpret_cast<const std::uint16_t*>(s), b.srcWidth);
+        return scratchRow;
+    }
+};
+
+__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const Rows32& rows, const std::int32_t* xs,
                                                    std::vector<std::int32_t>& perm) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
     const int groups = dw / 8;
@@ -558,7 +573,7 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
         const int sy = nearestIndex(y, sh, dh);
         int end = y + 1;
         while (end < dh && nearestIndex(end, sh, dh) == sy) ++end;
-        const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+        const std::uint32_t* s = rows.row(sy);
         for (int g = 0; g < groups; ++g) {
             const std::int32_t* p = perm.data() + std::size_t(g) * 9;
             const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -585,22 +600,16 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
 
 }  // namespace
 
-void stretch32(const BlitInfo& b) {
+namespace {
+
+void stretch32Rows(const BlitInfo& b, const Rows32& rows, ScaleScratch& sc) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    if (dw == sw && dh == sh) {
-        // A frame shown at its own size (a screen of the show's size) is a row copy.
-        const std::size_t rowBytes = std::size_t(dw) * 4;
-        for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
-        return;
-    }
-    ScaleScratch& sc = scratch();
     if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
     std::int32_t* xs = sc.xs.data();
     for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(i, sw, dw);
 #if defined(KALIMO_X86) && defined(__SSE2__)
     if (simdLevel() >= kSimdAvx2 && dw >= sw && sw >= 8) {
-        enlarge32Avx2(b, xs, sc.perm);
+        enlarge32Avx2(b, rows, xs, sc.perm);
         return;
     }
 #endif
@@ -614,7 +623,7 @@ void stretch32(const BlitInfo& b) {
             // Enlarged rows repeat: copy the row already made.
             std::memcpy(dRow, prev, rowBytes);
         } else {
-            const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+            const std::uint32_t* s = rows.row(sy);
             auto* d = reinterpret_cast<std::uint32_t*>(dRow);
             int i = 0;
             for (; i + 4 <= dw; i += 4) {
@@ -631,13 +640,45 @@ void stretch32(const BlitInfo& b) {
     }
 }
 
+using WidenRowFn = void (*)(std::uint32_t*, const std::uint16_t*, int);
+
+WidenRowFn pickWidenRow() {
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) return xrgbRowAvx2;
+    if (simdLevel() >= kSimdSse2) return xrgbRowSse2;
+#endif
+    return xrgbRowPlain;
+}
+
+}  // namespace
+
+void stretch32(const BlitInfo& b) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        // A frame shown at its own size (a screen of the show's size) is a row copy.
+        const std::size_t rowBytes = std::size_t(dw) * 4;
+        for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
+        return;
+    }
+    stretch32Rows(b, Rows32{b}, scratch());
+}
+
+void stretchToXrgb32(const BlitInfo& b) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        toXrgb32(b);
+        return;
+    }
+    ScaleScratch& sc = scratch();
+    if (sc.row32.size() < std::size_t(sw)) sc.row32.resize(std::size_t(sw));
+    stretch32Rows(b, Rows32{b, pickWidenRow(), sc.row32.data()}, sc);
+}
+
 void toXrgb32(const BlitInfo& b) {
     if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
-    void (*row)(std::uint32_t*, const std::uint16_t*, int) = xrgbRowPlain;
-#if defined(KALIMO_X86) && defined(__SSE2__)
-    if (simdLevel() >= kSimdAvx2) row = xrgbRowAvx2;
-    else if (simdLevel() >= kSimdSse2) row = xrgbRowSse2;
-#endif
+    const WidenRowFn row = pickWidenRow();
     for (int y = 0; y < b.dstHeight; ++y)
         row(reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch),
             reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch), b.dstWidth);

@@ -345,45 +345,51 @@ TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
 TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
     // A frame onto screens larger and smaller than itself and of its own size, as the window does:
     // screen-wide rows aligned like a backing store (the large ones are written past the caches),
-    // the others padded.
+    // the others padded. The frame is 32-bit (stretch32) or 5-6-5 widened on the way
+    // (stretchToXrgb32).
     const std::pair<int, int> from[] = {{1366, 768}, {7, 5}, {64, 48}};
     const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1366, 768}, {1000, 562},
                                       {3, 2}, {1, 1}, {129, 97}, {64, 48}, {7, 5}};
     std::uint32_t x = 12345;
-    for (const auto& [sw, sh] : from) {
-        std::vector<std::uint32_t> src(std::size_t(sw) * sh);
-        for (auto& p : src) p = (x = x * 1664525u + 1013904223u);
-        for (const auto& [dw, dh] : to) {
-            const int pitch = dw % 8 == 0 ? dw : dw + 3;
-            std::vector<std::uint32_t> fast(std::size_t(pitch) * dh + 8), ref(fast.size(), 0xDEADBEEF);
-            // The first 32-byte boundary in each buffer.
-            auto aligned = [](std::vector<std::uint32_t>& v) {
-                auto* p = reinterpret_cast<std::uint8_t*>(v.data());
-                return p + (32 - reinterpret_cast<std::uintptr_t>(p) % 32) % 32;
-            };
-            BlitInfo b;
-            b.src = reinterpret_cast<const std::uint8_t*>(src.data());
-            b.srcPitch = sw * 4;
-            b.srcWidth = sw;
-            b.srcHeight = sh;
-            b.dstPitch = pitch * 4;
-            b.dstWidth = dw;
-            b.dstHeight = dh;
-            BlitInfo bf = b, br = b;
-            bf.dst = aligned(fast);
-            br.dst = aligned(ref);
-            reference::stretch32(br);
-            for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
-                limitSimdLevel(level);
-                if (simdLevel() < level) break;
-                std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
-                stretch32(bf);
-                // The whole pitch × height span, padding included: nothing written outside the rows.
-                const std::size_t span = std::size_t(pitch) * dh * 4;
-                ASSERT_EQ(std::memcmp(bf.dst, br.dst, span), 0)
-                    << sw << "x" << sh << " onto " << dw << "x" << dh << " level " << level;
+    for (const bool widen : {false, true}) {
+        void (*fastOp)(const BlitInfo&) = widen ? stretchToXrgb32 : stretch32;
+        void (*refOp)(const BlitInfo&) = widen ? reference::stretchToXrgb32 : reference::stretch32;
+        for (const auto& [sw, sh] : from) {
+            std::vector<std::uint32_t> src(std::size_t(sw) * sh);
+            for (auto& p : src) p = (x = x * 1664525u + 1013904223u);
+            for (const auto& [dw, dh] : to) {
+                const int pitch = dw % 8 == 0 ? dw : dw + 3;
+                std::vector<std::uint32_t> fast(std::size_t(pitch) * dh + 8), ref(fast.size(), 0xDEADBEEF);
+                // The first 32-byte boundary in each buffer.
+                auto aligned = [](std::vector<std::uint32_t>& v) {
+                    auto* p = reinterpret_cast<std::uint8_t*>(v.data());
+                    return p + (32 - reinterpret_cast<std::uintptr_t>(p) % 32) % 32;
+                };
+                BlitInfo b;
+                b.src = reinterpret_cast<const std::uint8_t*>(src.data());
+                b.srcPitch = sw * (widen ? 2 : 4);
+                b.srcWidth = sw;
+                b.srcHeight = sh;
+                b.dstPitch = pitch * 4;
+                b.dstWidth = dw;
+                b.dstHeight = dh;
+                BlitInfo bf = b, br = b;
+                bf.dst = aligned(fast);
+                br.dst = aligned(ref);
+                refOp(br);
+                for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+                    limitSimdLevel(level);
+                    if (simdLevel() < level) break;
+                    std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
+                    fastOp(bf);
+                    // The whole pitch × height span, padding included: nothing written outside the rows.
+                    const std::size_t span = std::size_t(pitch) * dh * 4;
+                    ASSERT_EQ(std::memcmp(bf.dst, br.dst, span), 0) << (widen ? "5-6-5 " : "") << sw << "x" << sh
+                                                                    << " onto " << dw << "x" << dh << " level "
+                                                                    << level;
+                }
+                limitSimdLevel(kSimdAvx2);
             }
-            limitSimdLevel(kSimdAvx2);
         }
     }
 }
