@@ -79,7 +79,8 @@ void stretch32(const BlitInfo& b);
 void stretchToXrgb32(const BlitInfo& b);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
-enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
+// Only the blend has an AVX-512 form: it is the one kernel bound by arithmetic, not by memory.
+enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2, kSimdAvx512 = 3, kSimdBest = kSimdAvx512 };
 int simdLevel();
 void limitSimdLevel(int level);
 

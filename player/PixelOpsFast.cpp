@@ -19,10 +19,11 @@ namespace kalimo::pixelops {
 
 namespace {
 
-std::atomic<int> gLimit{kSimdAvx2};
+std::atomic<int> gLimit{kSimdBest};
 
 int detectLevel() {
 #if defined(KALIMO_X86) && defined(__SSE2__)
+    if (__builtin_cpu_supports("avx512bw")) return kSimdAvx512;
     if (__builtin_cpu_supports("avx2")) return kSimdAvx2;
     return kSimdSse2;
 #else
@@ -270,6 +271,35 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::u
     }
     blendRowPlain(d + i, s + i, n - i, a);
 }
+
+// The same arithmetic on 32 pixels at a time; the row's end is a masked load and store.
+__attribute__((target("avx512bw"))) inline __m512i blend32Avx512(__m512i sv, __m512i dv, __m512i c, __m512i m5,
+                                                                __m512i m6) {
+    const __m512i db = _mm512_sub_epi16(_mm512_and_si512(sv, m5), _mm512_and_si512(dv, m5));
+    const __m512i dg = _mm512_srai_epi16(_mm512_sub_epi16(_mm512_and_si512(sv, m6), _mm512_and_si512(dv, m6)), 5);
+    const __m512i dr = _mm512_sub_epi16(_mm512_srli_epi16(sv, 11), _mm512_srli_epi16(dv, 11));
+    const __m512i qb = _mm512_mulhrs_epi16(db, c);
+    const __m512i qg = _mm512_slli_epi16(_mm512_mulhrs_epi16(dg, c), 5);
+    const __m512i qr = _mm512_slli_epi16(_mm512_mulhrs_epi16(dr, c), 11);
+    return _mm512_add_epi16(_mm512_add_epi16(dv, qb), _mm512_add_epi16(qg, qr));
+}
+
+__attribute__((target("avx512bw"))) void blendRowAvx512(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
+    const __m512i c = _mm512_set1_epi16(blendMultiplier(a));
+    const __m512i m5 = _mm512_set1_epi16(0x001F), m6 = _mm512_set1_epi16(0x07E0);
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i s0 = _mm512_loadu_si512(s + i), s1 = _mm512_loadu_si512(s + i + 32);
+        const __m512i d0 = _mm512_loadu_si512(d + i), d1 = _mm512_loadu_si512(d + i + 32);
+        _mm512_storeu_si512(d + i, blend32Avx512(s0, d0, c, m5, m6));
+        _mm512_storeu_si512(d + i + 32, blend32Avx512(s1, d1, c, m5, m6));
+    }
+    for (; i < n; i += 32) {
+        const __mmask32 k = n - i >= 32 ? ~__mmask32(0) : (__mmask32(1) << (n - i)) - 1;
+        const __m512i sv = _mm512_maskz_loadu_epi16(k, s + i), dv = _mm512_maskz_loadu_epi16(k, d + i);
+        _mm512_mask_storeu_epi16(d + i, k, blend32Avx512(sv, dv, c, m5, m6));
+    }
+}
 #endif
 
 // ---- nearest-neighbour row scaling -------------------------------------------------------------
@@ -503,7 +533,8 @@ void blend(const BlitInfo& b) {
     }
     void (*row)(std::uint16_t*, const std::uint16_t*, int, int) = blendRowPlain;
 #if defined(KALIMO_X86) && defined(__SSE2__)
-    if (simdLevel() >= kSimdAvx2) row = blendRowAvx2;
+    if (simdLevel() >= kSimdAvx512) row = blendRowAvx512;
+    else if (simdLevel() >= kSimdAvx2) row = blendRowAvx2;
     else if (simdLevel() >= kSimdSse2) row = blendRowSse2;
 #endif
     for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), srcRow(b, y), b.dstWidth, b.alpha);

@@ -149,12 +149,12 @@ constexpr std::uint32_t kReferenceHash[] = {2995163677u, 1335967617u, 2529512266
 
 class PixelOpsFastVsReference : public ::testing::TestWithParam<Op> {
 protected:
-    void TearDown() override { limitSimdLevel(kSimdAvx2); }
+    void TearDown() override { limitSimdLevel(kSimdBest); }
 };
 
 TEST_P(PixelOpsFastVsReference, ManyRandomCasesAtEveryLevel) {
     const Op op = GetParam();
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;  // this CPU stops here
         std::uint32_t hash = 0;
@@ -195,7 +195,7 @@ TEST(PixelOpsToXrgb32, MatchesTheReferenceAtEveryLevelAndQtsOwnConversion) {
         ASSERT_EQ(ref[std::size_t(i)], reinterpret_cast<const std::uint32_t*>(qt.constScanLine(i / 256))[i % 256])
             << std::hex << i;
     }
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;
         for (int width : {1, 7, 8, 15, 16, 17, 33, 255, 1366}) {
@@ -217,13 +217,13 @@ TEST(PixelOpsToXrgb32, MatchesTheReferenceAtEveryLevelAndQtsOwnConversion) {
             EXPECT_EQ(fast, slow) << "width " << width << " level " << level;
         }
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
     const double special[] = {0, 90, 180, 270, 360, -90, 45, 0.001, 89.999, 359.99};
     for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
-        limitSimdLevel(seed % 3 == 0 ? kSimdPlain : kSimdAvx2);
+        limitSimdLevel(seed % 3 == 0 ? kSimdPlain : kSimdBest);
         Rng rng(seed);
         const std::vector<std::uint16_t> palette = {1, 2, 3};
         const int sw = rng.range(1, 60), sh = rng.range(1, 60);
@@ -259,7 +259,7 @@ TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
         reference::rotate(rr);
         ASSERT_EQ(fast.bytes, ref.bytes) << "seed " << seed << " degrees " << degrees;
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsReference, BlendFieldsRoundToNearest) {
@@ -284,7 +284,7 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
     const int rows = int(src.size() + width - 1) / width;
     src.resize(std::size_t(rows) * width, 0xFFFF);
     dst.resize(std::size_t(rows) * width, 0x0000);
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;
         for (int alpha = 1; alpha < 255; ++alpha) {
@@ -303,7 +303,7 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
             ASSERT_EQ(fast, ref) << "alpha " << alpha << " level " << level;
         }
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
@@ -329,7 +329,7 @@ TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
         BlitInfo br = b;
         br.dst = reinterpret_cast<std::uint8_t*>(ref.data() + offset);
         reference::copyKeyed(br);
-        for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+        for (int level = kSimdPlain; level <= kSimdBest; ++level) {
             limitSimdLevel(level);
             if (simdLevel() < level) break;
             std::vector<std::uint16_t> fast = base;
@@ -338,7 +338,7 @@ TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
             copyKeyed(bf);
             EXPECT_EQ(fast, ref) << "offset " << offset << " level " << level;
         }
-        limitSimdLevel(kSimdAvx2);
+        limitSimdLevel(kSimdBest);
     }
 }
 
@@ -377,7 +377,7 @@ TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
                 bf.dst = aligned(fast);
                 br.dst = aligned(ref);
                 refOp(br);
-                for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+                for (int level = kSimdPlain; level <= kSimdBest; ++level) {
                     limitSimdLevel(level);
                     if (simdLevel() < level) break;
                     std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
@@ -388,7 +388,7 @@ TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
                                                                     << " onto " << dw << "x" << dh << " level "
                                                                     << level;
                 }
-                limitSimdLevel(kSimdAvx2);
+                limitSimdLevel(kSimdBest);
             }
         }
     }
