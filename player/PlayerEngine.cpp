@@ -195,11 +195,13 @@ int PlayerEngine::drawFrame() {
     if (settings_.stage.load() < kStageLoaded) return 0;
     if (settings_.pauseFlag.load() && !settings_.screenshotRequest.load()) return 0;
     frameStartMs_ = nowMs();
-    // A caption made ahead for the first screen was drawn on a cleared surface already.
-    const ScreenRecord& first = model_.screens[state_.currentScreen % kMaxScreens];
-    const bool captionAhead = ahead_.screen == state_.currentScreen && ahead_.captionDrawn && first.content != 0;
-    if (state_.globalFrame == 0 && !captionAhead)
-        if (Surface* c = pool_.caption()) c->clear(kBlack);
+    if (state_.globalFrame == 0) {
+        // A caption made ahead for the first screen was drawn on a cleared surface already.
+        const ScreenRecord& first = model_.screens[state_.currentScreen % kMaxScreens];
+        const bool captionAhead = ahead_.screen == state_.currentScreen && ahead_.captionDrawn && first.content != 0;
+        if (!captionAhead)
+            if (Surface* c = pool_.caption()) c->clear(kBlack);
+    }
     ++state_.globalFrame;
 
     drawScreenLayer();
