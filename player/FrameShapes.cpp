@@ -25,7 +25,14 @@ void fill(QPainter* p, const std::vector<QPainterPath>& paths, const QColor& col
 
 }  // namespace
 
-int drawFrameShapeOn(Surface* canvas, Surface* card, int w, int h, int n, int a, int b, std::uint32_t colour) {
+int drawFrameShapeOn(Surface* canvas, Surface* card, int w, int h, int n, int a, int b, std::uint32_t colour,
+                     Surface* second) {
+    if (second && card && (second->width() != card->width() || second->height() != card->height())) {
+        // Cut to another size, the shape is another drawing.
+        const int status = drawFrameShapeOn(canvas, card, w, h, n, a, b, colour);
+        if (status < 0) return status;
+        return drawFrameShapeOn(canvas, second, w, h, n, a, b, colour);
+    }
     if (!canvas || !card) return kInvalidArgument;
     w = std::min(w, card->width());
     h = std::min(h, card->height());
@@ -53,12 +60,17 @@ int drawFrameShapeOn(Surface* canvas, Surface* card, int w, int h, int n, int a,
     }
 
     // Black canvas pixels are the canvas key: the photo stays there; white turns into the card's key.
-    if (pixelShape) return copy(card, 0, 0, canvas, area, true);
-    return stretch(card, Rect{0, 0, w, h}, canvas, area, true);
+    for (Surface* target : {card, second}) {
+        if (!target) continue;
+        status = pixelShape ? copy(target, 0, 0, canvas, area, true) : stretch(target, Rect{0, 0, w, h}, canvas, area, true);
+        if (status < 0) return status;
+    }
+    return status;
 }
 
-void drawFrameShape(PlayerEngine& engine, Surface* card, int w, int h, int n, int a, int b, std::uint32_t colour) {
-    drawFrameShapeOn(engine.pool().frameCanvas(), card, w, h, n, a, b, colour);
+void drawFrameShape(PlayerEngine& engine, Surface* card, int w, int h, int n, int a, int b, std::uint32_t colour,
+                    Surface* second) {
+    drawFrameShapeOn(engine.pool().frameCanvas(), card, w, h, n, a, b, colour, second);
 }
 
 }  // namespace kalimo

@@ -160,16 +160,20 @@ void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot) {
 }
 
 void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& back) {
-    if (slot < 0 || slot >= kMaxSmallPhotos) return;
+    if (buildCardPhotos(engine, screen, slot, front, back)) finishCards(engine, screen, slot, front, back);
+}
+
+bool buildCardPhotos(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& back) {
+    if (slot < 0 || slot >= kMaxSmallPhotos) return false;
     front.built = back.built = false;
     front.outW = front.outH = back.outW = back.outH = 0;
     SurfacePool& pool = engine.pool();
-    if (slot >= SurfacePool::kCardSlots) return;
+    if (slot >= SurfacePool::kCardSlots) return false;
     const SmallPhotoRecord& r = screen.smallPhotos[slot];
     int photoIndex = 0;
     Rect16 crop;
     bool vertical = false;
-    if (!slotPhoto(screen, r, photoIndex, crop, vertical)) return;
+    if (!slotPhoto(screen, r, photoIndex, crop, vertical)) return false;
 
     Surface* card = pool.frontCard(slot);
     Surface* reverseCard = pool.reverseCard(slot);
@@ -177,14 +181,14 @@ void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slo
     Surface* s0 = pool.scratch(0);
     Surface* s1 = pool.scratch(1);
     Surface* photo = pool.photo(photoIndex);
-    if (!card || !reverseCard || !blank || !s0 || !s1) return;
+    if (!card || !reverseCard || !blank || !s0 || !s1) return false;
 
     int w = 0, h = 0;
     cardSize(r, vertical, w, h);
     // The card, the scratch surfaces and the blank bound what can be built.
     w = std::min({w, card->width(), s0->width(), blank->width()});
     h = std::min({h, card->height(), s0->height(), blank->height()});
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return false;
     const Rect whole = rectAt(0, 0, w, h);
     const Rect16 fitted = cropFit(w, h, crop, vertical);
     const Rect from = rectAt(fitted.x, fitted.y, fitted.w, fitted.h);
@@ -209,11 +213,21 @@ void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slo
         back.h = std::int16_t(h);
         back.built = true;
     }
+    return true;
+}
 
-    if (r.frame != 0) {
-        drawFrameShape(engine, card, w, h, r.frame, r.frameParamA, r.frameParamB, r.frameColour);
-        if (back.built) drawFrameShape(engine, reverseCard, w, h, r.frame, r.frameParamA, r.frameParamB, r.frameColour);
-    }
+void finishCards(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& back) {
+    if (slot < 0 || slot >= SurfacePool::kCardSlots || !front.built) return;
+    SurfacePool& pool = engine.pool();
+    const SmallPhotoRecord& r = screen.smallPhotos[slot];
+    Surface* card = pool.frontCard(slot);
+    Surface* reverseCard = pool.reverseCard(slot);
+    if (!card || !reverseCard) return;
+    const int w = front.w, h = front.h;
+
+    if (r.frame != 0)
+        drawFrameShape(engine, card, w, h, r.frame, r.frameParamA, r.frameParamB, r.frameColour,
+                       back.built ? reverseCard : nullptr);
 
     if (r.frameMask != 0) {
         // Decorations come from animation picture n + 1 and are cut with the black key.

@@ -21,6 +21,10 @@ void buildCards(PlayerEngine& engine, const ScreenRecord& screen, int slot);
 // `front` and `reverse`: the engine builds them ahead, while no screen shows the cards.
 void buildCardSurfaces(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front,
                        CardState& reverse);
+// buildCardSurfaces in two steps: the photo on the card and its mirror (false when the slot
+// builds no card), then the frame shape, the decoration and the turn.
+bool buildCardPhotos(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& reverse);
+void finishCards(PlayerEngine& engine, const ScreenRecord& screen, int slot, CardState& front, CardState& reverse);
 // Queues the soft mask of the slot's built front card (the engine's state), if it has one.
 void queueCardMask(PlayerEngine& engine, const ScreenRecord& screen, int slot);
 

@@ -338,18 +338,22 @@ void PlayerEngine::prepareScreenStart(const ScreenRecord& s) {
     }
     b = RequestBlock{};
 
+    // Of a card made ahead only what building sets is taken; the motion was set up by startScreen.
+    auto take = [](CardState& to, const CardState& from) {
+        to.built = from.built;
+        to.w = from.w;
+        to.h = from.h;
+        to.outW = from.outW;
+        to.outH = from.outH;
+    };
     for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) {
         if (made && j < ahead.cardsBuilt) {
-            // Only what building sets; the motion was set up by startScreen.
-            auto take = [](CardState& to, const CardState& from) {
-                to.built = from.built;
-                to.w = from.w;
-                to.h = from.h;
-                to.outW = from.outW;
-                to.outH = from.outH;
-            };
             take(state_.front[j], ahead.front[j]);
             take(state_.reverse[j], ahead.reverse[j]);
+        } else if (made && j == ahead.cardsBuilt && ahead.cardPhotos) {
+            take(state_.front[j], ahead.front[j]);
+            take(state_.reverse[j], ahead.reverse[j]);
+            finishCards(*this, s, j, state_.front[j], state_.reverse[j]);
         } else {
             buildCardSurfaces(*this, s, j, state_.front[j], state_.reverse[j]);
         }
@@ -374,7 +378,7 @@ bool PlayerEngine::startAheadStep(int k) {
         ahead_.screen = k;
     }
     const ScreenRecord& s = model_.screens[std::size_t(k)];
-    // One piece at a time: the animation cache, the caption, then a card per step.
+    // One piece at a time: the animation cache, the caption, then a card in two steps.
     if (!ahead_.cacheFilled) {
         std::array<CartoonState, kMaxCartoons> slots{};
         fillAnimationCache(*this, s.cartoons, slots, ahead_.cache, false);
@@ -392,7 +396,12 @@ bool PlayerEngine::startAheadStep(int k) {
     }
     const int j = ahead_.cardsBuilt;
     if (j >= std::min<int>(s.smallCount, kMaxSmallPhotos)) return false;
-    buildCardSurfaces(*this, s, j, ahead_.front[j], ahead_.reverse[j]);
+    if (!ahead_.cardPhotos && buildCardPhotos(*this, s, j, ahead_.front[j], ahead_.reverse[j])) {
+        ahead_.cardPhotos = true;
+        return true;
+    }
+    if (ahead_.cardPhotos) finishCards(*this, s, j, ahead_.front[j], ahead_.reverse[j]);
+    ahead_.cardPhotos = false;
     ++ahead_.cardsBuilt;
     return true;
 }

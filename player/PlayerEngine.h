@@ -162,6 +162,7 @@ struct ScreenStartAhead {
     bool cacheFilled = false;
     bool captionDrawn = false;      // also set when the screen has no caption
     int cardsBuilt = 0;             // slots 0 … cardsBuilt-1
+    bool cardPhotos = false;        // slot cardsBuilt has its photos, not yet its shape and turn
     AnimationCacheList cache;
     std::array<std::int8_t, kMaxCartoons> cacheSlots{};
     std::array<CardState, kMaxSmallPhotos> front{}, reverse{};

@@ -324,6 +324,9 @@ struct StartAhead : EngineFixture {
         s1.cartoons[0].image = 2;
         s1.smallPhotos[0].selNum = 2;
         s1.smallPhotos[0].size = Rect16{0, 0, 240, 180};
+        s1.smallPhotos[0].frame = 5;
+        s1.smallPhotos[0].frameParamA = 20;
+        s1.smallPhotos[0].frameColour = 0x00FF00;
         s1.smallPhotos[1].frame = 3;
         s1.smallPhotos[1].frameParamA = 12;
         s1.smallPhotos[1].frameColour = 0x0000FF;
@@ -343,38 +346,49 @@ struct StartAhead : EngineFixture {
 };
 
 TEST_F(StartAhead, SameFramesAsAStartMadeAtItsFirstFrame) {
-    start(fixedWork(64, 3), true);
-    paint(*engine);
-    engine->prepareFirstScreen();
+    // Slides of 40 frames leave time to make all of the next start ahead; shorter ones leave it
+    // half made (the first card with its photos but not yet its shape and turn) or barely begun.
+    for (const int photoFrames : {40, 3, 1}) {
+        SCOPED_TRACE(photoFrames);
+        settings.photoFrames = photoFrames;
+        start(fixedWork(64, 3), true);
+        paint(*engine);
+        engine->prepareFirstScreen();
 
-    PlayerSettings otherSettings;
-    otherSettings.outputWidth = 1024;
-    otherSettings.outputHeight = 768;
-    otherSettings.hardwareEffects = true;
-    otherSettings.stage.advance(otherSettings.stage.load(), kStagePlaying);
-    auto otherModel = std::make_unique<SceneModel>(*model);
-    PlayerEngine other(*otherModel, otherSettings, fixedWork(64, 3));
-    ASSERT_EQ(other.initDisplay(test::offscreenDisplay), 0);
-    paint(other);
-    ASSERT_EQ(other.buildGradientMasks(), 0);
-    other.prepareScenes();
-    other.startScreen(0);
+        PlayerSettings otherSettings;
+        otherSettings.outputWidth = 1024;
+        otherSettings.outputHeight = 768;
+        otherSettings.hardwareEffects = true;
+        otherSettings.photoFrames = photoFrames;
+        otherSettings.stage.advance(otherSettings.stage.load(), kStagePlaying);
+        auto otherModel = std::make_unique<SceneModel>(*model);
+        PlayerEngine other(*otherModel, otherSettings, fixedWork(64, 3));
+        ASSERT_EQ(other.initDisplay(test::offscreenDisplay), 0);
+        paint(other);
+        ASSERT_EQ(other.buildGradientMasks(), 0);
+        other.prepareScenes();
+        other.startScreen(0);
 
-    int aheadSteps = 0;
-    std::vector<int> differing;
-    for (int f = 1; f <= 1100; ++f) {
-        engine->drawFrame();
-        other.drawFrame();
-        const EngineState& st = engine->state();
-        if (st.build.count == 0 && st.build.status != kBuildFinished && engine->buildPending()) ++aheadSteps;
-        engine->buildStep();
-        // The other engine runs only its queued builds, never the work made ahead.
-        if (other.state().build.count != 0 || other.state().build.status == kBuildFinished) other.buildStep();
-        if (frameHash(*engine->pool().composition()) != frameHash(*other.pool().composition())) differing.push_back(f);
+        int aheadSteps = 0, starts = 0;
+        std::vector<int> differing;
+        // On to screen 1 and back to screen 0, both started with what was made ahead.
+        for (int f = 1; f <= 1200 && (starts < 2 || engine->state().screenFrame < 60); ++f) {
+            const int screen = engine->state().currentScreen;
+            engine->drawFrame();
+            other.drawFrame();
+            const EngineState& st = engine->state();
+            if (st.currentScreen != screen) ++starts;
+            if (st.build.count == 0 && st.build.status != kBuildFinished && engine->buildPending()) ++aheadSteps;
+            engine->buildStep();
+            // The other engine runs only its queued builds, never the work made ahead.
+            if (other.state().build.count != 0 || other.state().build.status == kBuildFinished) other.buildStep();
+            if (frameHash(*engine->pool().composition()) != frameHash(*other.pool().composition()))
+                differing.push_back(f);
+        }
+        EXPECT_EQ(starts, 2);
+        EXPECT_GE(aheadSteps, photoFrames == 40 ? 6 : 2);   // cache, caption, two cards in two steps each
+        EXPECT_TRUE(differing.empty()) << differing.size() << " frames differ, the first " << differing.front();
     }
-    EXPECT_EQ(engine->state().currentScreen, 0);   // on to screen 1 and back to screen 0
-    EXPECT_GE(aheadSteps, 4);                      // cache, caption and two cards made ahead
-    EXPECT_TRUE(differing.empty()) << differing.size() << " frames differ, the first " << differing.front();
 }
 
 TEST(PlayerEngineTest, DisplayThatCannotBeCreated) {
