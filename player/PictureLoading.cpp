@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kalimo {
 
@@ -91,6 +96,12 @@ private:
     void narrowExtent(const Job& job) const {
         if (job.kind == ItemKind::Animation) engine_.pool().setAnimationExtent(job.number + 1, job.surface->pictureArea());
     }
+    void warm(Surface& surface) const {
+        if (const std::size_t bytes = engine_.bytesToWarm(surface)) surface.warm(0, bytes);
+    }
+    bool jobsFinished() const {
+        return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.done.load(std::memory_order_acquire); });
+    }
     // Lists the entries of one kind for slots 0 … count-1; `slot` gives the pool surface of the
     // k-th picture (from 0).
     void listKind(const AlbumContainer& album, ItemKind kind, int count, const std::function<Surface*(int)>& slot);
@@ -162,7 +173,7 @@ bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
     }
     for (Surface* surface : warm_) {
         if (!running()) break;
-        surface->warm();
+        warm(*surface);
     }
     bool ok = allDecoded(error);
     if (ok && running() && engine_.buildGradientMasks() < 0) {
@@ -203,11 +214,14 @@ bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
                 }
-                // Then the work surfaces, so that no frame waits for the system's pages.
+                // Then the work surfaces, so that no frame waits for the system's pages. How much of
+                // an animation cache is needed is known once every picture is decoded.
                 while (running()) {
                     const std::size_t i = nextWarm.fetch_add(1);
                     if (i >= warm_.size()) break;
-                    warm_[i]->warm();
+                    if (engine_.isAnimationCache(*warm_[i]))
+                        while (running() && !jobsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    warm(*warm_[i]);
                 }
             });
         }
@@ -251,6 +265,8 @@ bool Loader::run(std::string& error) {
              [&](int k) { return pool.photo(k); });
 
     warm_ = engine_.surfacesToWarm();
+    // The animation caches last: they wait for the pictures.
+    std::stable_partition(warm_.begin(), warm_.end(), [&](const Surface* s) { return !engine_.isAnimationCache(*s); });
 
     bool ok;
     if (options_.helperThreads) {
@@ -292,6 +308,11 @@ void cleanFrameKeys(Surface& surface, const Rect& area) {
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error) {
     std::string reason;
     const bool ok = Loader(engine, options).run(reason);
+#ifdef __GLIBC__
+    // The album file and the decoders' buffers were freed, partly on helper threads whose heaps
+    // keep freed memory for the next request; nothing more is decoded, so it goes back now.
+    malloc_trim(0);
+#endif
     if (ok) return true;
     engine.pool().release();
     if (error) *error = reason;

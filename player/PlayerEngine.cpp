@@ -156,12 +156,29 @@ std::vector<Surface*> PlayerEngine::slideSurfacesToWarm() const {
     return out;
 }
 
+bool PlayerEngine::isAnimationCache(const Surface& surface) const {
+    for (int i = 0; i < SurfacePool::kCacheSlots; ++i)
+        if (&surface == pool_.animationCache(i) || &surface == pool_.slideAnimationCache(i)) return true;
+    return false;
+}
+
+std::size_t PlayerEngine::bytesToWarm(const Surface& surface) const {
+    const std::size_t total = std::size_t(surface.pitch()) * std::size_t(surface.height());
+    if (!isAnimationCache(surface)) return total;
+    return std::min(total, std::size_t(surface.pitch()) * std::size_t(pool_.animationRowsUsed()));
+}
+
 bool PlayerEngine::warmStep(std::size_t maxBytes) {
     if (!pool_.created()) return false;  // released after a failed load
     while (warmSurface_ < toWarm_.size() && maxBytes > 0) {
         Surface* s = toWarm_[warmSurface_];
-        const std::size_t total = std::size_t(s->pitch()) * std::size_t(s->height());
-        const std::size_t next = s->warm(warmOffset_, maxBytes);
+        const std::size_t total = bytesToWarm(*s);
+        if (warmOffset_ >= total) {
+            ++warmSurface_;
+            warmOffset_ = 0;
+            continue;
+        }
+        const std::size_t next = s->warm(warmOffset_, std::min(maxBytes, total - warmOffset_));
         maxBytes -= std::min(maxBytes, next - std::min(next, warmOffset_));
         warmOffset_ = next;
         if (next >= total) {

@@ -2,6 +2,7 @@
 
 #include "LoaderFixture.h"
 #include "player/AlbumLoader.h"
+#include "player/Cartoons.h"
 #include "player/OffscreenDisplay.h"
 #include "player/PlayerEngine.h"
 #include "player/Surface.h"
@@ -125,6 +126,43 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     ASSERT_FALSE(pauses.empty());
     EXPECT_EQ(pauses.front(), 30);
     EXPECT_EQ(pauses.size(), 1u + 6u + 2u);
+}
+
+TEST_F(PictureLoadingTest, AnimationCacheTakesOnlyTheRowsItsPicturesFill) {
+    test::AlbumRecipe s = recipe();
+    s.script.replace(s.script.find("ANIMATION_COUNT=1"), 17, "ANIMATION_COUNT=2");
+    s.animations.push_back(test::solidJpeg(32, 16, 0, 0, 255));
+    open(s);
+    std::string error;
+    ASSERT_TRUE(loadPictures(*engine, options(), &error)) << error;
+    SurfacePool& pool = engine->pool();
+    Surface* cache = pool.animationCache(0);
+    ASSERT_NE(cache, nullptr);
+    // Warmed ahead: the rows of the tallest animation picture, not the whole cache; other
+    // surfaces whole.
+    EXPECT_EQ(engine->bytesToWarm(*cache), std::size_t(cache->pitch()) * 48u);
+    EXPECT_EQ(engine->bytesToWarm(*pool.slideAnimationCache(2)), std::size_t(cache->pitch()) * 48u);
+    Surface* page = pool.screenPage();
+    EXPECT_EQ(engine->bytesToWarm(*page), std::size_t(page->pitch()) * std::size_t(page->height()));
+
+    // A slot given the smaller picture after the larger one holds nothing of the larger.
+    std::array<CartoonRecord, kMaxCartoons> cartoons{};
+    std::array<CartoonState, kMaxCartoons> states{};
+    AnimationCacheList list;
+    cartoons[0].image = 1;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(states[0].cacheSlot, 0);
+    EXPECT_EQ(cache->pixel(63, 47), 0xFFFF);
+    cartoons[0].image = 2;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(cache->pixel(5, 5) & 0x1F, 0x1F);
+    EXPECT_NE(cache->pixel(5, 5), 0xFFFF);
+    for (auto [x, y] : {std::pair{63, 47}, std::pair{40, 5}, std::pair{5, 30}, std::pair{31, 16}})
+        EXPECT_EQ(cache->pixel(x, y), 0) << x << "," << y;
+    cartoons[0].image = 1;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(cache->pixel(63, 47), 0xFFFF);
+    EXPECT_EQ(cache->pixel(64, 47), 0);
 }
 
 TEST_F(PictureLoadingTest, AHelperThreadDecodesTheSamePicturesAndPaintsTheParticleSheet) {
