@@ -1,5 +1,6 @@
 #include "player/PictureLoading.h"
 
+#include "core/FileIO.h"
 #include "formats/AlbumContainer.h"
 #include "player/AlbumLoader.h"
 #include "player/PlayerEngine.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <unistd.h>
 
 namespace kalimo {
 
@@ -57,6 +60,11 @@ inline int blue5(std::uint16_t p) { return p & 0x1F; }
 class Loader {
 public:
     Loader(PlayerEngine& engine, const PictureLoadOptions& options) : engine_(engine), options_(options) {}
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+    ~Loader() {
+        if (file_ >= 0) ::close(file_);
+    }
 
     bool run(std::string& error);
 
@@ -77,13 +85,27 @@ private:
     void pause(int ms) const {
         if (options_.sleep) options_.sleep(ms);
     }
-    bool decode(Job& job, const AlbumContainer& album) const {
+    bool decode(Job& job) const {
         if (!job.surface) return false;
         bool decoded = false;
         if (job.fromTestFile)
             return job.surface->loadImageFile(options_.appDir / kTestBackgroundFile, &decoded) >= 0 && decoded;
-        auto bytes = album.itemBytes(*job.entry);
+        Bytes bytes;
+        if (!readItem(*job.entry, bytes)) return false;
         return job.surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
+    }
+    // One item, read from the album file where the verified directory puts it; false when the file
+    // no longer holds it (cut short since).
+    bool readItem(const ContainerEntry& entry, Bytes& bytes) const {
+        bytes.resize(entry.length);
+        std::size_t done = 0;
+        while (done < entry.length) {
+            const ssize_t n = ::pread(file_, bytes.data() + done, entry.length - done, off_t(entry.offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
     }
     // Only where the picture was drawn: the rest of the fresh surface is zero, which both rules
     // keep, and rewriting it would take pages from the system that nothing else needs.
@@ -104,27 +126,31 @@ private:
     }
     // Lists the entries of one kind for slots 0 … count-1; `slot` gives the pool surface of the
     // k-th picture (from 0).
-    void listKind(const AlbumContainer& album, ItemKind kind, int count, const std::function<Surface*(int)>& slot);
+    void listKind(ItemKind kind, int count, const std::function<Surface*(int)>& slot);
     // The first failed picture in loading order; false (and *error) when there is one.
     bool allDecoded(std::string& error) const;
     // On the calling thread, in order, with the pauses after every picture and every cleaned surface.
-    bool runAlone(const AlbumContainer& album, std::string& error);
+    bool runAlone(std::string& error);
     // On helper threads while the calling thread waits.
-    bool runOnHelpers(const AlbumContainer& album, std::string& error);
+    bool runOnHelpers(std::string& error);
 
     PlayerEngine& engine_;
     const PictureLoadOptions& options_;
     std::deque<Job> jobs_;
     std::vector<Surface*> warm_;   // work surfaces to warm beside the pictures
+    // The album's verified directories; its items are read from the open file one at a time, so
+    // that the whole file is not held while the pool fills up (it would add its size to the peak).
+    std::vector<ContainerEntry> templateEntries_, albumEntries_;
+    int file_ = -1;
 };
 
-void Loader::listKind(const AlbumContainer& album, ItemKind kind, int count,
+void Loader::listKind(ItemKind kind, int count,
                       const std::function<Surface*(int)>& slot) {
     std::error_code ec1, ec2;
     const bool useTestBackground = kind == ItemKind::Background &&
                                    std::filesystem::exists(options_.appDir / kTestBackgroundFile, ec1) &&
                                    std::filesystem::exists(options_.appDir / kTestScriptFile, ec2);
-    const auto& entries = kind == ItemKind::Photo ? album.albumEntries() : album.templateEntries();
+    const auto& entries = kind == ItemKind::Photo ? albumEntries_ : templateEntries_;
     const SceneModel& model = engine_.model();
     int k = 0;
     for (const ContainerEntry& entry : entries) {
@@ -159,13 +185,13 @@ bool Loader::allDecoded(std::string& error) const {
     return true;
 }
 
-bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
+bool Loader::runAlone(std::string& error) {
     // A failed decode ends the loop of its kind; the following kinds are still decoded.
     std::optional<ItemKind> failedKind;
     for (Job& job : jobs_) {
         if (!running()) break;
         if (failedKind == job.kind) continue;
-        job.ok = decode(job, album);
+        job.ok = decode(job);
         if (job.ok) narrowExtent(job);
         job.done.store(true, std::memory_order_release);
         pause(kPicturePauseMs);
@@ -191,7 +217,7 @@ bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
     return true;
 }
 
-bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
+bool Loader::runOnHelpers(std::string& error) {
     // The helpers run at ordinary priority, so the window's thread keeps its share of the machine
     // without the pauses; the calling thread (raised above both) only waits. Each picture's keys
     // are cleaned by the helper that decoded it, while its pixels are still in the cache. The
@@ -209,7 +235,7 @@ bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs_.size()) break;
                     Job& job = jobs_[i];
-                    job.ok = decode(job, album);
+                    job.ok = decode(job);
                     if (job.ok) narrowExtent(job);
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
@@ -247,21 +273,32 @@ bool Loader::run(std::string& error) {
         return false;
     }
     std::string reason;
-    auto album = AlbumContainer::load(options_.albumPath, ContainerType::Album, &reason);
-    if (!album) {
-        error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
-        return false;
+    {
+        // Opened before it is verified: a file put in its place afterwards is never read instead.
+        FileReadStatus status;
+        file_ = platform::openRegularFile(options_.albumPath, container::kMaxFileBytes, nullptr, &status);
+        auto album = AlbumContainer::load(options_.albumPath, ContainerType::Album, &reason);
+        if (!album) {
+            error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
+            return false;
+        }
+        if (file_ < 0) {
+            error = cannotRead(options_.albumPath, status);
+            return false;
+        }
+        templateEntries_ = album->templateEntries();
+        albumEntries_ = album->albumEntries();
     }
 
     const SceneModel& model = engine_.model();
     // Pictures are numbered from 1 in the script, photos from 0.
-    listKind(*album, ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
+    listKind(ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
              [&](int k) { return pool.backgroundPicture(k + 1); });
-    listKind(*album, ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
+    listKind(ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
              [&](int k) { return pool.animationPicture(k + 1); });
-    listKind(*album, ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
+    listKind(ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
              [&](int k) { return pool.framePicture(k + 1); });
-    listKind(*album, ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
+    listKind(ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
              [&](int k) { return pool.photo(k); });
 
     warm_ = engine_.surfacesToWarm();
@@ -270,13 +307,13 @@ bool Loader::run(std::string& error) {
 
     bool ok;
     if (options_.helperThreads) {
-        ok = runOnHelpers(*album, error);
+        ok = runOnHelpers(error);
     } else {
         if (options_.particleSheet && loadParticleSheet(engine_) < 0) {
             error = "cannot draw the particle sheet";
             return false;
         }
-        ok = runAlone(*album, error);
+        ok = runAlone(error);
     }
     if (!ok) return false;
     if (!running()) {

@@ -227,6 +227,30 @@ TEST_F(PictureLoadingTest, AlbumChangedOrRemovedSinceLoadingFails) {
     EXPECT_FALSE(error.empty());
 }
 
+// Pictures are read from the album file one at a time while loading: a file cut short meanwhile
+// fails the load cleanly, and one saved over it is not read in its place.
+TEST_F(PictureLoadingTest, AlbumFileChangedWhileLoading) {
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "cut short" : "replaced");
+        open(recipe());
+        int pictures = 0;
+        PictureLoadOptions o = options();
+        o.sleep = [&](int ms) {
+            if (ms != 10 || ++pictures != 1) return;
+            if (truncate) fs::resize_file(albumFile, 4000);
+            else writeFileAtomic(albumFile, Bytes(100, 0));
+        };
+        std::string error;
+        if (truncate) {
+            EXPECT_FALSE(loadPictures(*engine, o, &error));
+            EXPECT_EQ(error, "cannot decode animation picture 1");
+        } else {
+            ASSERT_TRUE(loadPictures(*engine, o, &error)) << error;
+            EXPECT_NE(engine->pool().photo(1)->pixel(40, 30), 0);
+        }
+    }
+}
+
 TEST_F(PictureLoadingTest, EndingTheShowStopsTheLoad) {
     open(recipe());
     std::atomic<bool> running{true};
