@@ -18,6 +18,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kalimo {
@@ -57,6 +58,36 @@ inline int red5(std::uint16_t p) { return p >> 11; }
 inline int green6(std::uint16_t p) { return (p >> 5) & 0x3F; }
 inline int blue5(std::uint16_t p) { return p & 0x1F; }
 
+// Room for one album item at a time, taken from the system and given back whole at the end: the
+// heap of a helper thread would keep freed blocks of this size for the rest of the show.
+class ItemBuffer {
+public:
+    ItemBuffer() = default;
+    ItemBuffer(const ItemBuffer&) = delete;
+    ItemBuffer& operator=(const ItemBuffer&) = delete;
+    ~ItemBuffer() { release(); }
+    // At least `bytes` bytes (one byte for none), or nullptr when memory is short.
+    std::uint8_t* reserve(std::size_t bytes) {
+        bytes = std::max<std::size_t>(bytes, 1);
+        if (bytes <= size_) return data_;
+        release();
+        void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return nullptr;
+        data_ = static_cast<std::uint8_t*>(m);
+        size_ = bytes;
+        return data_;
+    }
+
+private:
+    void release() {
+        if (data_) ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Loader {
 public:
     Loader(PlayerEngine& engine, const PictureLoadOptions& options) : engine_(engine), options_(options) {}
@@ -85,27 +116,27 @@ private:
     void pause(int ms) const {
         if (options_.sleep) options_.sleep(ms);
     }
-    bool decode(Job& job) const {
+    bool decode(Job& job, ItemBuffer& buffer) const {
         if (!job.surface) return false;
         bool decoded = false;
         if (job.fromTestFile)
             return job.surface->loadImageFile(options_.appDir / kTestBackgroundFile, &decoded) >= 0 && decoded;
-        Bytes bytes;
-        if (!readItem(*job.entry, bytes)) return false;
-        return job.surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
+        const std::uint8_t* bytes = readItem(*job.entry, buffer);
+        return bytes && job.surface->loadImageBytes(bytes, job.entry->length, &decoded) >= 0 && decoded;
     }
-    // One item, read from the album file where the verified directory puts it; false when the file
-    // no longer holds it (cut short since).
-    bool readItem(const ContainerEntry& entry, Bytes& bytes) const {
-        bytes.resize(entry.length);
+    // One item, read from the album file where the verified directory puts it; nullptr when the
+    // file no longer holds it (cut short since) or memory is short.
+    const std::uint8_t* readItem(const ContainerEntry& entry, ItemBuffer& buffer) const {
+        std::uint8_t* bytes = buffer.reserve(entry.length);
+        if (!bytes) return nullptr;
         std::size_t done = 0;
         while (done < entry.length) {
-            const ssize_t n = ::pread(file_, bytes.data() + done, entry.length - done, off_t(entry.offset + done));
+            const ssize_t n = ::pread(file_, bytes + done, entry.length - done, off_t(entry.offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) return nullptr;
             done += std::size_t(n);
         }
-        return true;
+        return bytes;
     }
     // Only where the picture was drawn: the rest of the fresh surface is zero, which both rules
     // keep, and rewriting it would take pages from the system that nothing else needs.
@@ -188,10 +219,11 @@ bool Loader::allDecoded(std::string& error) const {
 bool Loader::runAlone(std::string& error) {
     // A failed decode ends the loop of its kind; the following kinds are still decoded.
     std::optional<ItemKind> failedKind;
+    ItemBuffer buffer;
     for (Job& job : jobs_) {
         if (!running()) break;
         if (failedKind == job.kind) continue;
-        job.ok = decode(job);
+        job.ok = decode(job, buffer);
         if (job.ok) narrowExtent(job);
         job.done.store(true, std::memory_order_release);
         pause(kPicturePauseMs);
@@ -231,11 +263,12 @@ bool Loader::runOnHelpers(std::string& error) {
             threads.emplace_back([&, h] {
                 if (h == 0 && options_.particleSheet) sheetStatus = loadParticleSheet(engine_);
                 if (h == helpers - 1) maskStatus = engine_.buildGradientMasks();
+                ItemBuffer buffer;
                 while (running()) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs_.size()) break;
                     Job& job = jobs_[i];
-                    job.ok = decode(job);
+                    job.ok = decode(job, buffer);
                     if (job.ok) narrowExtent(job);
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
