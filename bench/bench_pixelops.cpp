@@ -318,15 +318,16 @@ void qtFill(benchmark::State& state, Size sz) {
 
 // ---- a converted frame onto the screen: our row enlarger against the painter's scaled drawImage ---
 
-std::vector<std::uint32_t> xrgbNoise(int w, int h) {
-    std::vector<std::uint32_t> px(std::size_t(w) * h);
+std::vector<std::uint16_t> rgb565Noise(int w, int h) {
+    std::vector<std::uint16_t> px(std::size_t(w) * h);
     std::uint32_t x = 99;
-    for (auto& p : px) p = 0xFF000000u | ((x = x * 1664525u + 1013904223u) >> 8);
+    for (auto& p : px) p = std::uint16_t((x = x * 1664525u + 1013904223u) >> 16);
     return px;
 }
 
+// The window's part of presenting: the 5-6-5 frame widened and scaled into a 32-bit backing store.
 void kalimoToScreen(benchmark::State& state, Size frame, Size screen) {
-    auto src = xrgbNoise(frame.w, frame.h);
+    auto src = rgb565Noise(frame.w, frame.h);
     // Page-aligned like a window's shared-memory backing store.
     std::unique_ptr<void, decltype(&std::free)> mem(std::aligned_alloc(4096, std::size_t(screen.w) * screen.h * 4),
                                                     &std::free);
@@ -334,7 +335,7 @@ void kalimoToScreen(benchmark::State& state, Size frame, Size screen) {
     out.fill(0);  // a backing store's pages are in place before the show; a first touch is not measured
     kalimo::pixelops::BlitInfo b;
     b.src = reinterpret_cast<const std::uint8_t*>(src.data());
-    b.srcPitch = frame.w * 4;
+    b.srcPitch = frame.w * 2;
     b.srcWidth = frame.w;
     b.srcHeight = frame.h;
     b.dst = out.bits();
@@ -342,15 +343,15 @@ void kalimoToScreen(benchmark::State& state, Size frame, Size screen) {
     b.dstWidth = screen.w;
     b.dstHeight = screen.h;
     for (auto _ : state) {
-        kalimo::pixelops::stretch32(b);
+        kalimo::pixelops::stretchToXrgb32(b);
         benchmark::ClobberMemory();
     }
     setRate(state, std::int64_t(screen.w) * screen.h);
 }
 
 void qtToScreen(benchmark::State& state, Size frame, Size screen) {
-    auto src = xrgbNoise(frame.w, frame.h);
-    const QImage s(reinterpret_cast<const uchar*>(src.data()), frame.w, frame.h, frame.w * 4, QImage::Format_RGB32);
+    auto src = rgb565Noise(frame.w, frame.h);
+    const QImage s(reinterpret_cast<const uchar*>(src.data()), frame.w, frame.h, frame.w * 2, QImage::Format_RGB16);
     QImage out(screen.w, screen.h, QImage::Format_RGB32);
     out.fill(0);
     QPainter p(&out);
@@ -365,8 +366,8 @@ void qtToScreen(benchmark::State& state, Size frame, Size screen) {
 
 // ---- registration and the comparison table --------------------------------------------------------
 
-void reg(const std::string& name, std::function<void(benchmark::State&)> fn) {
-    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
+benchmark::internal::Benchmark* reg(const std::string& name, std::function<void(benchmark::State&)> fn) {
+    return benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
 }
 
 // One operation at one size: ours and every peer, registered side by side.
@@ -374,14 +375,20 @@ struct Peers {
     std::function<void(benchmark::State&)> kalimo, pixman, sdl, qt;
 };
 
-void regOp(const std::string& op, const Size& sz, const Peers& p) {
+// realTime: rates by the clock, for operations a peer spreads over its own worker threads (the
+// calling thread's CPU time would leave their work out).
+void regOp(const std::string& op, const Size& sz, const Peers& p, bool realTime = false) {
     const std::string n = op + "/" + sz.name() + "/";
-    reg(n + "kalimo", p.kalimo);
+    auto add = [&](const std::string& who, const std::function<void(benchmark::State&)>& fn) {
+        auto* b = reg(n + who, fn);
+        if (realTime) b->UseRealTime();
+    };
+    add("kalimo", p.kalimo);
 #ifdef KALIMO_HAVE_PIXMAN
-    if (p.pixman) reg(n + "pixman", p.pixman);
+    if (p.pixman) add("pixman", p.pixman);
 #endif
-    if (p.sdl) reg(n + "sdl2", p.sdl);
-    if (p.qt) reg(n + "qt", p.qt);
+    if (p.sdl) add("sdl2", p.sdl);
+    if (p.qt) add("qt", p.qt);
 }
 
 int registerAll() {
@@ -444,12 +451,13 @@ int registerAll() {
                [=](benchmark::State& s) { sdlStretch(s, sz, from, true); }, nullptr});
         reg("rotate30/" + sz.name() + "/kalimo", [=](benchmark::State& s) { kalimoRotate(s, sz); });
     }
-    // The window's part of presenting: a 1366×768 frame (already 32-bit) onto 4K and 1080p screens.
+    // The window's part of presenting: a 1366×768 frame (5-6-5) onto 4K and 1080p screens.
     for (const Size screen : {Size{3840, 2159}, Size{1920, 1079}}) {
         const Size frame{1366, 768};
         regOp("toScreen", screen,
               {[=](benchmark::State& s) { kalimoToScreen(s, frame, screen); }, nullptr, nullptr,
-               [=](benchmark::State& s) { qtToScreen(s, frame, screen); }});
+               [=](benchmark::State& s) { qtToScreen(s, frame, screen); }},
+              true);
     }
     return 0;
 }

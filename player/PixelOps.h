@@ -74,9 +74,13 @@ void toXrgb32(const BlitInfo& b);
 // Nearest-neighbour scale of 32-bit pixels, srcWidth×srcHeight onto dstWidth×dstHeight, sampled as
 // nearestIndex does; pitches are in bytes. Puts a converted frame onto a screen of another size.
 void stretch32(const BlitInfo& b);
+// 5-6-5 srcWidth×srcHeight scaled onto 32-bit dstWidth×dstHeight: the same pixels as toXrgb32 and
+// then stretch32, without a whole widened frame in between (each source row is widened once).
+void stretchToXrgb32(const BlitInfo& b);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
-enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
+// Only the blend has an AVX-512 form: it is the one kernel bound by arithmetic, not by memory.
+enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2, kSimdAvx512 = 3, kSimdBest = kSimdAvx512 };
 int simdLevel();
 void limitSimdLevel(int level);
 
@@ -90,6 +94,7 @@ void fill(const BlitInfo& b);
 void rotate(const RotateInfo& r);
 void toXrgb32(const BlitInfo& b);
 void stretch32(const BlitInfo& b);
+void stretchToXrgb32(const BlitInfo& b);
 }  // namespace reference
 
 }  // namespace kalimo::pixelops

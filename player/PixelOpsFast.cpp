@@ -19,10 +19,11 @@ namespace kalimo::pixelops {
 
 namespace {
 
-std::atomic<int> gLimit{kSimdAvx2};
+std::atomic<int> gLimit{kSimdBest};
 
 int detectLevel() {
 #if defined(KALIMO_X86) && defined(__SSE2__)
+    if (__builtin_cpu_supports("avx512bw")) return kSimdAvx512;
     if (__builtin_cpu_supports("avx2")) return kSimdAvx2;
     return kSimdSse2;
 #else
@@ -270,6 +271,35 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::u
     }
     blendRowPlain(d + i, s + i, n - i, a);
 }
+
+// The same arithmetic on 32 pixels at a time; the row's end is a masked load and store.
+__attribute__((target("avx512bw"))) inline __m512i blend32Avx512(__m512i sv, __m512i dv, __m512i c, __m512i m5,
+                                                                __m512i m6) {
+    const __m512i db = _mm512_sub_epi16(_mm512_and_si512(sv, m5), _mm512_and_si512(dv, m5));
+    const __m512i dg = _mm512_srai_epi16(_mm512_sub_epi16(_mm512_and_si512(sv, m6), _mm512_and_si512(dv, m6)), 5);
+    const __m512i dr = _mm512_sub_epi16(_mm512_srli_epi16(sv, 11), _mm512_srli_epi16(dv, 11));
+    const __m512i qb = _mm512_mulhrs_epi16(db, c);
+    const __m512i qg = _mm512_slli_epi16(_mm512_mulhrs_epi16(dg, c), 5);
+    const __m512i qr = _mm512_slli_epi16(_mm512_mulhrs_epi16(dr, c), 11);
+    return _mm512_add_epi16(_mm512_add_epi16(dv, qb), _mm512_add_epi16(qg, qr));
+}
+
+__attribute__((target("avx512bw"))) void blendRowAvx512(std::uint16_t* d, const std::uint16_t* s, int n, int a) {
+    const __m512i c = _mm512_set1_epi16(blendMultiplier(a));
+    const __m512i m5 = _mm512_set1_epi16(0x001F), m6 = _mm512_set1_epi16(0x07E0);
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i s0 = _mm512_loadu_si512(s + i), s1 = _mm512_loadu_si512(s + i + 32);
+        const __m512i d0 = _mm512_loadu_si512(d + i), d1 = _mm512_loadu_si512(d + i + 32);
+        _mm512_storeu_si512(d + i, blend32Avx512(s0, d0, c, m5, m6));
+        _mm512_storeu_si512(d + i + 32, blend32Avx512(s1, d1, c, m5, m6));
+    }
+    for (; i < n; i += 32) {
+        const __mmask32 k = n - i >= 32 ? ~__mmask32(0) : (__mmask32(1) << (n - i)) - 1;
+        const __m512i sv = _mm512_maskz_loadu_epi16(k, s + i), dv = _mm512_maskz_loadu_epi16(k, d + i);
+        _mm512_mask_storeu_epi16(d + i, k, blend32Avx512(sv, dv, c, m5, m6));
+    }
+}
 #endif
 
 // ---- nearest-neighbour row scaling -------------------------------------------------------------
@@ -278,6 +308,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint16_t* d, const std::u
 struct ScaleScratch {
     std::vector<std::int32_t> xs;  // source column of each destination column
     std::vector<std::uint16_t> row;  // one scaled row (keyed stretch)
+    std::vector<std::uint32_t> row32;  // one 5-6-5 source row widened to 32 bits
 #if defined(KALIMO_X86)
     std::vector<std::int32_t> bases;  // first source column of each group of 8 outputs
     struct alignas(16) Mask {
@@ -502,7 +533,8 @@ void blend(const BlitInfo& b) {
     }
     void (*row)(std::uint16_t*, const std::uint16_t*, int, int) = blendRowPlain;
 #if defined(KALIMO_X86) && defined(__SSE2__)
-    if (simdLevel() >= kSimdAvx2) row = blendRowAvx2;
+    if (simdLevel() >= kSimdAvx512) row = blendRowAvx512;
+    else if (simdLevel() >= kSimdAvx2) row = blendRowAvx2;
     else if (simdLevel() >= kSimdSse2) row = blendRowSse2;
 #endif
     for (int y = 0; y < b.dstHeight; ++y) row(dstRow(b, y), srcRow(b, y), b.dstWidth, b.alpha);
@@ -539,7 +571,21 @@ namespace {
 // Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
 // source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
 // group is stored to every destination row that repeats the same source row.
-__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std::int32_t* xs,
+// The source rows of a 32-bit scaling: the picture's own rows, or its 5-6-5 rows each widened into
+// one scratch row when first needed, so that a scaled frame never needs a whole widened copy.
+struct Rows32 {
+    const BlitInfo& b;
+    void (*widen)(std::uint32_t*, const std::uint16_t*, int) = nullptr;
+    std::uint32_t* scratchRow = nullptr;
+    const std::uint32_t* row(int sy) const {
+        const std::uint8_t* s = b.src + sy * b.srcPitch;
+        if (!widen) return reinterpret_cast<const std::uint32_t*>(s);
+        widen(scratchRow, reinterpret_cast<const std::uint16_t*>(s), b.srcWidth);
+        return scratchRow;
+    }
+};
+
+__attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const Rows32& rows, const std::int32_t* xs,
                                                    std::vector<std::int32_t>& perm) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
     const int groups = dw / 8;
@@ -558,7 +604,7 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
         const int sy = nearestIndex(y, sh, dh);
         int end = y + 1;
         while (end < dh && nearestIndex(end, sh, dh) == sy) ++end;
-        const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+        const std::uint32_t* s = rows.row(sy);
         for (int g = 0; g < groups; ++g) {
             const std::int32_t* p = perm.data() + std::size_t(g) * 9;
             const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -585,22 +631,16 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const std:
 
 }  // namespace
 
-void stretch32(const BlitInfo& b) {
+namespace {
+
+void stretch32Rows(const BlitInfo& b, const Rows32& rows, ScaleScratch& sc) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    if (dw == sw && dh == sh) {
-        // A frame shown at its own size (a screen of the show's size) is a row copy.
-        const std::size_t rowBytes = std::size_t(dw) * 4;
-        for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
-        return;
-    }
-    ScaleScratch& sc = scratch();
     if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
     std::int32_t* xs = sc.xs.data();
     for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(i, sw, dw);
 #if defined(KALIMO_X86) && defined(__SSE2__)
     if (simdLevel() >= kSimdAvx2 && dw >= sw && sw >= 8) {
-        enlarge32Avx2(b, xs, sc.perm);
+        enlarge32Avx2(b, rows, xs, sc.perm);
         return;
     }
 #endif
@@ -614,7 +654,7 @@ void stretch32(const BlitInfo& b) {
             // Enlarged rows repeat: copy the row already made.
             std::memcpy(dRow, prev, rowBytes);
         } else {
-            const auto* s = reinterpret_cast<const std::uint32_t*>(b.src + sy * b.srcPitch);
+            const std::uint32_t* s = rows.row(sy);
             auto* d = reinterpret_cast<std::uint32_t*>(dRow);
             int i = 0;
             for (; i + 4 <= dw; i += 4) {
@@ -631,13 +671,45 @@ void stretch32(const BlitInfo& b) {
     }
 }
 
+using WidenRowFn = void (*)(std::uint32_t*, const std::uint16_t*, int);
+
+WidenRowFn pickWidenRow() {
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) return xrgbRowAvx2;
+    if (simdLevel() >= kSimdSse2) return xrgbRowSse2;
+#endif
+    return xrgbRowPlain;
+}
+
+}  // namespace
+
+void stretch32(const BlitInfo& b) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        // A frame shown at its own size (a screen of the show's size) is a row copy.
+        const std::size_t rowBytes = std::size_t(dw) * 4;
+        for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
+        return;
+    }
+    stretch32Rows(b, Rows32{b}, scratch());
+}
+
+void stretchToXrgb32(const BlitInfo& b) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dw == sw && dh == sh) {
+        toXrgb32(b);
+        return;
+    }
+    ScaleScratch& sc = scratch();
+    if (sc.row32.size() < std::size_t(sw)) sc.row32.resize(std::size_t(sw));
+    stretch32Rows(b, Rows32{b, pickWidenRow(), sc.row32.data()}, sc);
+}
+
 void toXrgb32(const BlitInfo& b) {
     if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
-    void (*row)(std::uint32_t*, const std::uint16_t*, int) = xrgbRowPlain;
-#if defined(KALIMO_X86) && defined(__SSE2__)
-    if (simdLevel() >= kSimdAvx2) row = xrgbRowAvx2;
-    else if (simdLevel() >= kSimdSse2) row = xrgbRowSse2;
-#endif
+    const WidenRowFn row = pickWidenRow();
     for (int y = 0; y < b.dstHeight; ++y)
         row(reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch),
             reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch), b.dstWidth);

@@ -2,6 +2,8 @@
 
 #include "player/PixelOps.h"
 
+#include <vector>
+
 namespace kalimo::pixelops::reference {
 
 namespace {
@@ -83,6 +85,20 @@ void stretch32(const BlitInfo& b) {
         auto* d = reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch);
         for (int x = 0; x < b.dstWidth; ++x) d[x] = s[nearestIndex(x, b.srcWidth, b.dstWidth)];
     }
+}
+
+void stretchToXrgb32(const BlitInfo& b) {
+    std::vector<std::uint32_t> wide(std::size_t(b.srcWidth) * std::size_t(b.srcHeight));
+    BlitInfo w = b;
+    w.dst = reinterpret_cast<std::uint8_t*>(wide.data());
+    w.dstPitch = b.srcWidth * 4;
+    w.dstWidth = b.srcWidth;
+    w.dstHeight = b.srcHeight;
+    reference::toXrgb32(w);
+    BlitInfo s = b;
+    s.src = w.dst;
+    s.srcPitch = w.dstPitch;
+    reference::stretch32(s);
 }
 
 }  // namespace kalimo::pixelops::reference

@@ -63,6 +63,7 @@ PhotoBatch::~PhotoBatch() {
 
 void PhotoBatch::start() {
     if (!threads_.empty()) return;
+    keepBlocks_.emplace();
     for (int i = 0; i < workerCount_; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -87,6 +88,7 @@ void PhotoBatch::cancel() {
 void PhotoBatch::wait() {
     for (auto& t : threads_)
         if (t.joinable()) t.join();
+    keepBlocks_.reset();
 }
 
 void PhotoBatch::work() {

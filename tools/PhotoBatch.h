@@ -3,6 +3,7 @@
 // are reported as each photo finishes; the run can be paused (a screensaver show needs the
 // machine) and resumed, or cancelled.
 
+#include "core/FreedBlocks.h"
 #include "tools/PhotoConvert.h"
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::optional<KeepFreedBlocks> keepBlocks_;   // while workers run
 };
 
 }  // namespace kalimo

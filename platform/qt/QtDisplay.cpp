@@ -91,11 +91,14 @@ private:
             b.dstWidth = placed.width();
             b.dstHeight = placed.height();
         }
-        if (out && placed.size() == frame.size()) {
-            // Shown at its own size: converted straight into the backing store, one pass.
+        if (out) {
+            // Written straight into the backing store: at the frame's own size one converting
+            // pass, otherwise scaled with each frame row widened once on the way.
             b.src = frame.constBits();
             b.srcPitch = frame.bytesPerLine();
-            pixelops::toXrgb32(b);
+            b.srcWidth = frame.width();
+            b.srcHeight = frame.height();
+            pixelops::stretchToXrgb32(b);
             return;
         }
         if (converted_.size() != frame.size()) converted_ = QImage(frame.size(), QImage::Format_RGB32);
@@ -108,14 +111,6 @@ private:
         c.dstWidth = frame.width();
         c.dstHeight = frame.height();
         pixelops::toXrgb32(c);
-        if (out) {
-            b.src = converted_.constBits();
-            b.srcPitch = converted_.bytesPerLine();
-            b.srcWidth = converted_.width();
-            b.srcHeight = converted_.height();
-            pixelops::stretch32(b);
-            return;
-        }
         // Nearest-neighbour scaling: the frame is already the show's final picture.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, converted_);

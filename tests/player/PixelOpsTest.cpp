@@ -149,12 +149,12 @@ constexpr std::uint32_t kReferenceHash[] = {2995163677u, 1335967617u, 2529512266
 
 class PixelOpsFastVsReference : public ::testing::TestWithParam<Op> {
 protected:
-    void TearDown() override { limitSimdLevel(kSimdAvx2); }
+    void TearDown() override { limitSimdLevel(kSimdBest); }
 };
 
 TEST_P(PixelOpsFastVsReference, ManyRandomCasesAtEveryLevel) {
     const Op op = GetParam();
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;  // this CPU stops here
         std::uint32_t hash = 0;
@@ -195,7 +195,7 @@ TEST(PixelOpsToXrgb32, MatchesTheReferenceAtEveryLevelAndQtsOwnConversion) {
         ASSERT_EQ(ref[std::size_t(i)], reinterpret_cast<const std::uint32_t*>(qt.constScanLine(i / 256))[i % 256])
             << std::hex << i;
     }
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;
         for (int width : {1, 7, 8, 15, 16, 17, 33, 255, 1366}) {
@@ -217,13 +217,13 @@ TEST(PixelOpsToXrgb32, MatchesTheReferenceAtEveryLevelAndQtsOwnConversion) {
             EXPECT_EQ(fast, slow) << "width " << width << " level " << level;
         }
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
     const double special[] = {0, 90, 180, 270, 360, -90, 45, 0.001, 89.999, 359.99};
     for (std::uint64_t seed = 1; seed <= 6000; ++seed) {
-        limitSimdLevel(seed % 3 == 0 ? kSimdPlain : kSimdAvx2);
+        limitSimdLevel(seed % 3 == 0 ? kSimdPlain : kSimdBest);
         Rng rng(seed);
         const std::vector<std::uint16_t> palette = {1, 2, 3};
         const int sw = rng.range(1, 60), sh = rng.range(1, 60);
@@ -259,7 +259,7 @@ TEST(PixelOpsRotate, FastMatchesReferenceOnRandomTurns) {
         reference::rotate(rr);
         ASSERT_EQ(fast.bytes, ref.bytes) << "seed " << seed << " degrees " << degrees;
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsReference, BlendFieldsRoundToNearest) {
@@ -284,7 +284,7 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
     const int rows = int(src.size() + width - 1) / width;
     src.resize(std::size_t(rows) * width, 0xFFFF);
     dst.resize(std::size_t(rows) * width, 0x0000);
-    for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+    for (int level = kSimdPlain; level <= kSimdBest; ++level) {
         limitSimdLevel(level);
         if (simdLevel() < level) break;
         for (int alpha = 1; alpha < 255; ++alpha) {
@@ -303,7 +303,7 @@ TEST(PixelOpsBlend, FastMatchesReferenceForEveryAlphaAndFieldPair) {
             ASSERT_EQ(fast, ref) << "alpha " << alpha << " level " << level;
         }
     }
-    limitSimdLevel(kSimdAvx2);
+    limitSimdLevel(kSimdBest);
 }
 
 TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
@@ -329,7 +329,7 @@ TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
         BlitInfo br = b;
         br.dst = reinterpret_cast<std::uint8_t*>(ref.data() + offset);
         reference::copyKeyed(br);
-        for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
+        for (int level = kSimdPlain; level <= kSimdBest; ++level) {
             limitSimdLevel(level);
             if (simdLevel() < level) break;
             std::vector<std::uint16_t> fast = base;
@@ -338,52 +338,58 @@ TEST(PixelOpsCopyKeyed, RunsOfKeyAndPictureAtEveryLevel) {
             copyKeyed(bf);
             EXPECT_EQ(fast, ref) << "offset " << offset << " level " << level;
         }
-        limitSimdLevel(kSimdAvx2);
+        limitSimdLevel(kSimdBest);
     }
 }
 
 TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
     // A frame onto screens larger and smaller than itself and of its own size, as the window does:
     // screen-wide rows aligned like a backing store (the large ones are written past the caches),
-    // the others padded.
+    // the others padded. The frame is 32-bit (stretch32) or 5-6-5 widened on the way
+    // (stretchToXrgb32).
     const std::pair<int, int> from[] = {{1366, 768}, {7, 5}, {64, 48}};
     const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1366, 768}, {1000, 562},
                                       {3, 2}, {1, 1}, {129, 97}, {64, 48}, {7, 5}};
     std::uint32_t x = 12345;
-    for (const auto& [sw, sh] : from) {
-        std::vector<std::uint32_t> src(std::size_t(sw) * sh);
-        for (auto& p : src) p = (x = x * 1664525u + 1013904223u);
-        for (const auto& [dw, dh] : to) {
-            const int pitch = dw % 8 == 0 ? dw : dw + 3;
-            std::vector<std::uint32_t> fast(std::size_t(pitch) * dh + 8), ref(fast.size(), 0xDEADBEEF);
-            // The first 32-byte boundary in each buffer.
-            auto aligned = [](std::vector<std::uint32_t>& v) {
-                auto* p = reinterpret_cast<std::uint8_t*>(v.data());
-                return p + (32 - reinterpret_cast<std::uintptr_t>(p) % 32) % 32;
-            };
-            BlitInfo b;
-            b.src = reinterpret_cast<const std::uint8_t*>(src.data());
-            b.srcPitch = sw * 4;
-            b.srcWidth = sw;
-            b.srcHeight = sh;
-            b.dstPitch = pitch * 4;
-            b.dstWidth = dw;
-            b.dstHeight = dh;
-            BlitInfo bf = b, br = b;
-            bf.dst = aligned(fast);
-            br.dst = aligned(ref);
-            reference::stretch32(br);
-            for (int level = kSimdPlain; level <= kSimdAvx2; ++level) {
-                limitSimdLevel(level);
-                if (simdLevel() < level) break;
-                std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
-                stretch32(bf);
-                // The whole pitch × height span, padding included: nothing written outside the rows.
-                const std::size_t span = std::size_t(pitch) * dh * 4;
-                ASSERT_EQ(std::memcmp(bf.dst, br.dst, span), 0)
-                    << sw << "x" << sh << " onto " << dw << "x" << dh << " level " << level;
+    for (const bool widen : {false, true}) {
+        void (*fastOp)(const BlitInfo&) = widen ? stretchToXrgb32 : stretch32;
+        void (*refOp)(const BlitInfo&) = widen ? reference::stretchToXrgb32 : reference::stretch32;
+        for (const auto& [sw, sh] : from) {
+            std::vector<std::uint32_t> src(std::size_t(sw) * sh);
+            for (auto& p : src) p = (x = x * 1664525u + 1013904223u);
+            for (const auto& [dw, dh] : to) {
+                const int pitch = dw % 8 == 0 ? dw : dw + 3;
+                std::vector<std::uint32_t> fast(std::size_t(pitch) * dh + 8), ref(fast.size(), 0xDEADBEEF);
+                // The first 32-byte boundary in each buffer.
+                auto aligned = [](std::vector<std::uint32_t>& v) {
+                    auto* p = reinterpret_cast<std::uint8_t*>(v.data());
+                    return p + (32 - reinterpret_cast<std::uintptr_t>(p) % 32) % 32;
+                };
+                BlitInfo b;
+                b.src = reinterpret_cast<const std::uint8_t*>(src.data());
+                b.srcPitch = sw * (widen ? 2 : 4);
+                b.srcWidth = sw;
+                b.srcHeight = sh;
+                b.dstPitch = pitch * 4;
+                b.dstWidth = dw;
+                b.dstHeight = dh;
+                BlitInfo bf = b, br = b;
+                bf.dst = aligned(fast);
+                br.dst = aligned(ref);
+                refOp(br);
+                for (int level = kSimdPlain; level <= kSimdBest; ++level) {
+                    limitSimdLevel(level);
+                    if (simdLevel() < level) break;
+                    std::fill(fast.begin(), fast.end(), 0xDEADBEEF);
+                    fastOp(bf);
+                    // The whole pitch × height span, padding included: nothing written outside the rows.
+                    const std::size_t span = std::size_t(pitch) * dh * 4;
+                    ASSERT_EQ(std::memcmp(bf.dst, br.dst, span), 0) << (widen ? "5-6-5 " : "") << sw << "x" << sh
+                                                                    << " onto " << dw << "x" << dh << " level "
+                                                                    << level;
+                }
+                limitSimdLevel(kSimdBest);
             }
-            limitSimdLevel(kSimdAvx2);
         }
     }
 }
