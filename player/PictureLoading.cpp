@@ -45,6 +45,14 @@ void rewritePixels(Surface& surface, const Rect& area, Rule rule) {
     surface.unlock();
 }
 
+// Gives the heap's freed memory back to the system. The decoders' working blocks, freed on the
+// loading threads, would otherwise stay with those threads' heaps for the rest of the show.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 const char* kindName(ItemKind kind) {
     switch (kind) {
     case ItemKind::Background: return "background";
@@ -229,6 +237,7 @@ bool Loader::runAlone(std::string& error) {
         pause(kPicturePauseMs);
         if (!job.ok) failedKind = job.kind;
     }
+    returnFreedMemory();
     for (Surface* surface : warm_) {
         if (!running()) break;
         warm(*surface);
@@ -273,8 +282,10 @@ bool Loader::runOnHelpers(std::string& error) {
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
                 }
-                // Then the work surfaces, so that no frame waits for the system's pages. How much of
-                // an animation cache is needed is known once every picture is decoded.
+                // Then the work surfaces, so that no frame waits for the system's pages; first the
+                // decoders' freed blocks go back, or they would add to the show's peak meanwhile.
+                // How much of an animation cache is needed is known once every picture is decoded.
+                returnFreedMemory();
                 while (running()) {
                     const std::size_t i = nextWarm.fetch_add(1);
                     if (i >= warm_.size()) break;
@@ -378,11 +389,7 @@ void cleanFrameKeys(Surface& surface, const Rect& area) {
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error) {
     std::string reason;
     const bool ok = Loader(engine, options).run(reason);
-#ifdef __GLIBC__
-    // The album file and the decoders' buffers were freed, partly on helper threads whose heaps
-    // keep freed memory for the next request; nothing more is decoded, so it goes back now.
-    malloc_trim(0);
-#endif
+    returnFreedMemory();  // nothing more is decoded
     if (ok) return true;
     engine.pool().release();
     if (error) *error = reason;
