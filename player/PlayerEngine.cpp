@@ -162,10 +162,29 @@ bool PlayerEngine::isAnimationCache(const Surface& surface) const {
     return false;
 }
 
+int PlayerEngine::cardRowsUsed(int slot, bool reverse) const {
+    int rows = 0;
+    for (const ScreenRecord& s : model_.screens) {
+        if (slot >= std::min<int>(s.smallCount, kMaxSmallPhotos)) continue;
+        const SmallPhotoRecord& r = s.smallPhotos[std::size_t(slot)];
+        const int w = std::max<int>(r.size.w, 0), h = std::max<int>(r.size.h, 0);
+        const Quad& angles = reverse ? r.reverseRotateAngle : r.rotateAngle;
+        const bool turned = std::any_of(angles.begin(), angles.end(), [](auto a) { return a != 0; });
+        // A turned card is at most its width plus its height tall.
+        rows = std::max(rows, turned ? w + h + 2 : h);
+    }
+    return rows;
+}
+
 std::size_t PlayerEngine::bytesToWarm(const Surface& surface) const {
-    const std::size_t total = std::size_t(surface.pitch()) * std::size_t(surface.height());
-    if (!isAnimationCache(surface)) return total;
-    return std::min(total, std::size_t(surface.pitch()) * std::size_t(pool_.animationRowsUsed()));
+    const std::size_t pitch = std::size_t(surface.pitch());
+    const std::size_t total = pitch * std::size_t(surface.height());
+    if (isAnimationCache(surface)) return std::min(total, pitch * std::size_t(pool_.animationRowsUsed()));
+    for (int j = 0; j < SurfacePool::kCardSlots; ++j) {
+        if (&surface == pool_.frontCard(j)) return std::min(total, pitch * std::size_t(cardRowsUsed(j, false)));
+        if (&surface == pool_.reverseCard(j)) return std::min(total, pitch * std::size_t(cardRowsUsed(j, true)));
+    }
+    return total;
 }
 
 bool PlayerEngine::warmStep(std::size_t maxBytes) {

@@ -188,7 +188,8 @@ public:
     std::vector<Surface*> surfacesToWarm() const;
     // How many bytes from its start of a surface of the lists above ever get written: the whole
     // surface, but of an animation cache only the rows the album's animation pictures can fill
-    // (known once they are decoded; before that the whole picture height).
+    // (known once they are decoded; before that the whole picture height), of a card the rows
+    // the script's cards in that slot can fill.
     std::size_t bytesToWarm(const Surface& surface) const;
     bool isAnimationCache(const Surface& surface) const;
     // Warms at most `maxBytes` more of the surfaces that only the slides need; the render thread
@@ -226,6 +227,7 @@ private:
     void prepareScreenStart(const ScreenRecord& screen);
     void buildRequestSlice();
     std::vector<Surface*> slideSurfacesToWarm() const;
+    int cardRowsUsed(int slot, bool reverse) const;
 
     SceneModel& model_;
     PlayerSettings& settings_;
