@@ -128,9 +128,10 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     EXPECT_EQ(pauses.size(), 1u + 6u + 2u);
 }
 
-TEST_F(PictureLoadingTest, AnimationCacheTakesOnlyTheRowsItsPicturesFill) {
+TEST_F(PictureLoadingTest, CachesAndCardsTakeOnlyTheRowsTheScriptCanFill) {
     test::AlbumRecipe s = recipe();
     s.script.replace(s.script.find("ANIMATION_COUNT=1"), 17, "ANIMATION_COUNT=2");
+    s.script += "SMALL_COUNT=1\r\n1_SIZE=0,0,200,100\r\n1_ROTATE_ANGLE=30\r\n";
     s.animations.push_back(test::solidJpeg(32, 16, 0, 0, 255));
     open(s);
     std::string error;
@@ -144,6 +145,12 @@ TEST_F(PictureLoadingTest, AnimationCacheTakesOnlyTheRowsItsPicturesFill) {
     EXPECT_EQ(engine->bytesToWarm(*pool.slideAnimationCache(2)), std::size_t(cache->pitch()) * 48u);
     Surface* page = pool.screenPage();
     EXPECT_EQ(engine->bytesToWarm(*page), std::size_t(page->pitch()) * std::size_t(page->height()));
+    // Cards: as deep as the script's card of the slot, turned (front) or not (reverse); none for
+    // a slot no screen uses.
+    Surface* card = pool.frontCard(0);
+    EXPECT_EQ(engine->bytesToWarm(*card), std::size_t(card->pitch()) * (200u + 100u + 2u));
+    EXPECT_EQ(engine->bytesToWarm(*pool.reverseCard(0)), std::size_t(card->pitch()) * 100u);
+    EXPECT_EQ(engine->bytesToWarm(*pool.frontCard(1)), 0u);
 
     // A slot given the smaller picture after the larger one holds nothing of the larger.
     std::array<CartoonRecord, kMaxCartoons> cartoons{};
