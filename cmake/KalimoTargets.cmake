@@ -1,8 +1,12 @@
 # Each subsystem folder is one static library made of the .cpp files it holds, so that adding a
-# file never means editing a list.
+# file never means editing a list. EXCLUDE names files of the folder that another target builds
+# (the web module's sources).
 function(kalimo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   list(APPEND srcs ${ARG_SOURCES})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -32,4 +36,13 @@ function(kalimo_test_folder folder)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "/usr/bin/env;QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;KALIMO_TEST=1;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime;DISPLAY=;DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/test-runtime/no-session-bus")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# The libraries the web module (a shared object) takes its code from are built position
+# independent. Their functions stay bindable at compile time, as in the executables.
+function(kalimo_position_independent)
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endforeach()
 endfunction()

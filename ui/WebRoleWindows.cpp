@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,9 +23,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kalimo::ui {
 
@@ -97,13 +93,6 @@ protected:
 private:
     WebRolePage* opener_;
 };
-
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
 
 }  // namespace
 
@@ -430,23 +419,6 @@ void WebInfoWindow::startLoad() {
 void WebInfoWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     qApp->quit();
-}
-
-// ------------------------------------------------------------------ signals
-
-void closeOnTerminationSignals(QWidget* window) {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char c;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        window->close();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace kalimo::ui

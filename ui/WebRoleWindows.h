@@ -2,10 +2,12 @@
 // The three web role windows, each the only window of its process: the entertainment channel
 // ("-AppFlat"), the application window ("-AppManage") and the web-information pop-up ("-WebInfo").
 // Their rules live in launcher/WebRoleRules; these widgets host the browsers and forward events.
+// Part of the web module: the programs make them through app/web/WebModule.h.
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
 #include "launcher/WebRoleRules.h"
+#include "ui/WebWindows.h"
 
 #include <QPoint>
 #include <QTimer>
@@ -36,12 +38,6 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
-};
-
-// What the channel asks of the desktop; either may be empty (the tool's window, tests).
-struct ChannelHooks {
-    std::function<void()> lockWorkstation;  // after closing, when PASSWORD asks for it
-    std::function<void()> click;            // a synthetic left click once the window is in front again
 };
 
 class ChannelWindow : public QWidget {
@@ -118,8 +114,5 @@ private:
     QTimer limit_;
     bool loaded_ = false;
 };
-
-// Closes `window` when the process gets SIGTERM, SIGINT or SIGHUP, so that its close path runs.
-void closeOnTerminationSignals(QWidget* window);
 
 }  // namespace kalimo::ui

@@ -7,12 +7,13 @@
 
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "download/UpdateCheck.h"
 #include "launcher/ShortcutRecord.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ControlClient.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "platform/x11/XRandrModes.h"
 #include "saver/PlayerHolder.h"
 #include "saver/SaverPageModel.h"
@@ -27,15 +28,18 @@
 #include "ui/SaverPage.h"
 #include "ui/ImageConverterDialog.h"
 #include "ui/ShowActivity.h"
-#include "ui/UpdateCheckView.h"
+#include "ui/UpdateDialog.h"
+#include "app/web/WebModule.h"
 #include "ui/ShellDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -110,7 +114,8 @@ AutostartEntry autostartEntryFor(const AppContext& ctx) {
 }  // namespace
 
 int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
-    web::prepareWebEngineBeforeApplication();
+    // The settings page's update check and the shows' Flash clips load the web engine, and set up
+    // its GL sharing, when first needed (platform/web/WebModule.h): not at the start.
     static int qtArgc = 1;
     static char qtName[] = "kalimo";
     static char* qtArgv[] = {qtName, nullptr};
@@ -187,22 +192,32 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
             }
         };
         saverPage = new SaverPage(*pageModel, std::move(services), parent);
-        // The update check's hidden browser sits on the page and loads a minute after the start.
-        ui::UpdateCheckView::Hooks check;
-        check.saverRunning = [&ctx] { return ctx.saverRunning.load(); };
-        check.showHiddenFeatures = [] {
-            pageModel->setChannelButtonShown(true);
-            if (saverPage) saverPage->refresh();
-        };
-        check.hideMainWindow = [] {
-            if (mainWindow) mainWindow->hide();
-        };
-        check.exitProgram = [] {
-            if (mainWindow) emit mainWindow->exitRequested();
-        };
-        static ConfigStore checkConfig(ctx.configFile);
-        auto* updateCheck = new ui::UpdateCheckView(ctx, checkConfig, process, saverPage, std::move(check));
-        updateCheck->start();
+        // The update check's hidden browser sits on the page and loads a minute after the start; the
+        // web engine comes with it, not with the program.
+        QTimer::singleShot(UpdateCheck::kLoadDelayMs, saverPage, [&ctx, &process] {
+            const webmodule::Table* web = webmodule::table();
+            if (!web || !saverPage) return;
+            ui::UpdateCheckPanel::Hooks check;
+            check.saverRunning = [&ctx] { return ctx.saverRunning.load(); };
+            check.showHiddenFeatures = [] {
+                pageModel->setChannelButtonShown(true);
+                if (saverPage) saverPage->refresh();
+            };
+            // Both of the dialog's buttons end the program.
+            check.updateRequired = [&ctx](QWidget* window) {
+                ui::UpdateDialog dialog(
+                    ui::homeAddress(ctx),
+                    [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+                    [] {
+                        if (mainWindow) mainWindow->hide();
+                    },
+                    window);
+                dialog.exec();
+                if (mainWindow) emit mainWindow->exitRequested();
+            };
+            static ConfigStore checkConfig(ctx.configFile);
+            web->createUpdateCheck(ctx, checkConfig, process, saverPage, std::move(check))->loadNow();
+        });
         return saverPage;
     };
     setup.saverPageState = [] { return saverPage ? saverPage->describe() : QJsonObject(); };
@@ -233,7 +248,7 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     // The idle watch and the screensaver launch.
     MainSaverHooks hooks;
     hooks.process = &process;
-    if (flashPlayer) hooks.makeControl = web::flashViewFactory();
+    if (flashPlayer) hooks.makeControl = webmodule::flashViewFactory();
     hooks.flashState = [] { return pageModel->flashState(); };
     hooks.saveSettings = [] { pageModel->saveAndValidate(); };
     hooks.fileList = [&ctx](int type) {

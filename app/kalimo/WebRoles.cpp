@@ -7,13 +7,15 @@
 #include "launcher/WebRoleRules.h"
 #include "platform/session/DesktopIdleSource.h"
 #include "platform/session/X11Session.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "saver/LockChain.h"
-#include "ui/WebRoleWindows.h"
+#include "ui/TerminationSignals.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <cstdio>
 #include <utility>
@@ -49,24 +51,28 @@ void lockAfterChannel(const AppContext& ctx) {
 int runAppFlatRole(AppContext& ctx, const std::string&) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
     ConfigStore config(ctx.configFile);
     platform::X11Session x11;
     ui::ChannelHooks hooks;
     hooks.lockWorkstation = [&ctx] { lockAfterChannel(ctx); };
     hooks.click = [&x11] { x11.click(); };
-    ui::ChannelWindow window(ctx, config, std::move(hooks), Settings(config).testFunctions());
-    ui::closeOnTerminationSignals(&window);
+    std::unique_ptr<QWidget> window = web->createChannelWindow(ctx, config, std::move(hooks), Settings(config).testFunctions());
+    ui::closeOnTerminationSignals(window.get());
     // Without a window manager a full-screen request alone does not resize the window.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
-    window.showFullScreen();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window->setGeometry(screen->geometry());
+    window->showFullScreen();
     return qt.exec();
 }
 
 int runWebInfoRole(AppContext& ctx, const std::string& argument) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
     ConfigStore config(ctx.configFile);
-    ui::WebInfoWindow window(ctx, config, webinfo::parse(argument));
+    std::unique_ptr<QWidget> window = web->createWebInfoWindow(ctx, config, webinfo::parse(argument));
     return qt.exec();
 }
 
@@ -75,8 +81,10 @@ int runAppManageRole(AppContext&, const std::string& argument) {
     QApplication qt(qtArgc, qtArgv);
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    ui::AppManageWindow window(appmanage::parse(argument, g.width(), g.height()));
-    window.show();
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
+    std::unique_ptr<QWidget> window = web->createAppManageWindow(appmanage::parse(argument, g.width(), g.height()));
+    window->show();
     return qt.exec();
 }
 

@@ -32,7 +32,8 @@ int dialogCommand(const std::vector<std::string>& args) {
     if (it == dialogs().end()) return usageError("unknown dialog '" + args[0] + "'", kUsage);
 
     prepareProgramContext();
-    const auto qt = makeQtApplication(QtKind::WidgetsAndWeb);
+    // Windows with a web view load the web engine when they make their first view, as in the program.
+    const auto qt = makeQtApplication(QtKind::Widgets);
     return it->second.fn(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 

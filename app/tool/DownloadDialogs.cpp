@@ -7,13 +7,15 @@
 #include "launcher/WebRoleRules.h"
 #include "platform/http/CurlTransfer.h"
 #include "ui/DownloadSession.h"
-#include "ui/UpdateCheckView.h"
-#include "ui/WebRoleWindows.h"
+#include "ui/TerminationSignals.h"
+#include "ui/UpdateDialog.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <QUrl>
 
 #include <cstdlib>
@@ -53,27 +55,33 @@ int updateDialog(const std::vector<std::string>&) {
 int channelDialog(const std::vector<std::string>&) {
     AppContext& ctx = app();
     useWebSite(ctx);
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
     ConfigStore config(ctx.configFile);
-    ui::ChannelWindow window(ctx, config, {}, true);
-    ui::closeOnTerminationSignals(&window);
+    std::unique_ptr<QWidget> window = web->createChannelWindow(ctx, config, {}, true);
+    ui::closeOnTerminationSignals(window.get());
     // Without a window manager a full-screen request alone does not resize the window.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->geometry());
-    window.showFullScreen();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window->setGeometry(screen->geometry());
+    window->showFullScreen();
     return qApp->exec();
 }
 
 int appManageDialog(const std::vector<std::string>& args) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    ui::AppManageWindow window(appmanage::parse(joined(args), g.width(), g.height()));
-    window.show();
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
+    std::unique_ptr<QWidget> window = web->createAppManageWindow(appmanage::parse(joined(args), g.width(), g.height()));
+    window->show();
     return qApp->exec();
 }
 
 int webInfoDialog(const std::vector<std::string>& args) {
     AppContext& ctx = app();
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
     ConfigStore config(ctx.configFile);
-    ui::WebInfoWindow window(ctx, config, webinfo::parse(joined(args)));
+    std::unique_ptr<QWidget> window = web->createWebInfoWindow(ctx, config, webinfo::parse(joined(args)));
     return qApp->exec();
 }
 

@@ -6,10 +6,11 @@
 
 #include "core/FileIO.h"
 #include "platform/SwfHeader.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "saver/ClipStore.h"
 #include "ui/FlashProbe.h"
 #include "ui/FlashSaverWindow.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ int probe() {
         std::printf("no Flash player: ruffle/ruffle.js is not beside the executable (scripts/install-ruffle)\n");
         return 1;
     }
-    const bool available = probeFlashAndWait(web::flashViewFactory());
+    const bool available = probeFlashAndWait(webmodule::flashViewFactory());
     std::printf("%s\n", available ? "Flash player available" : "Flash player present but the probe movie did not load");
     return available ? 0 : 1;
 }
@@ -96,7 +97,7 @@ int play(const std::vector<std::string>& args) {
     options.programDir = home.empty() ? std::filesystem::path(scratch.path().toStdString()) : std::filesystem::path(home);
     static ClipHistory history;
     options.clipHistory = &history;
-    options.makeControl = web::flashViewFactory();
+    options.makeControl = webmodule::flashViewFactory();
     if (!runFlashSaver(options)) {
         std::fprintf(stderr, "kalimo-tool: no Flash player: ruffle/ruffle.js is not beside the executable\n");
         return 1;

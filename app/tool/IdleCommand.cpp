@@ -12,11 +12,12 @@
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/session/DesktopIdleSource.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "saver/ShowWorkers.h"
 #include "saver/LockChain.h"
 #include "ui/SaverShow.h"
 #include "ui/SaverRuntime.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -78,7 +79,8 @@ int watchCommand(const std::vector<std::string>& args) {
     std::signal(SIGINT, onSignal);
     AppContext& ctx = app();
     setUpContext(ctx);
-    if (!plain) web::prepareWebEngineBeforeApplication();
+    // As in the program, the web engine comes with the first Flash clip, not with the watch.
+    const bool flash = !plain && !web::findRuffleDirectory().empty();
     static int qtArgc = 1;
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
@@ -102,7 +104,7 @@ int watchCommand(const std::vector<std::string>& args) {
     options.music = music.control;
     options.session = &session;
     options.process = &process;
-    if (!plain && !web::findRuffleDirectory().empty()) options.makeControl = web::flashViewFactory();
+    if (flash) options.makeControl = webmodule::flashViewFactory();
     options.makeDisplay = &makeWindowDisplay;
     options.armLockGuard = &platform::armLockGuard;
     options.syntheticClick = [&session] { session.x11().click(); };

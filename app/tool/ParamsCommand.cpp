@@ -8,11 +8,10 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "download/ParamScan.h"
-#include "ui/UpdateCheckView.h"
+#include "app/web/WebModule.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,22 +75,24 @@ int fetchCommand(ToolArgs& a) {
     ConfigStore config(configFile);
     PrintingProcess process;  // pop-ups are named, not started
     QWidget page;
-    ui::UpdateCheckView::Hooks hooks;
-    hooks.showHiddenFeatures = [] { std::printf("show hidden features\n"); };
-    hooks.exitProgram = [] { std::printf("exit program\n"); };
-    hooks.updateRequired = [] { std::printf("update dialog\n"); };
-    ui::UpdateCheckView view(ctx, config, process, &page, hooks);
+    const webmodule::Table* web = webmodule::table();
+    if (!web) return 1;
     int status = 1;
-    QObject::connect(&view, &ui::UpdateCheckView::checked, qt.get(), [&](bool recognised, const QStringList& lines) {
+    ui::UpdateCheckPanel::Hooks hooks;
+    hooks.showHiddenFeatures = [] { std::printf("show hidden features\n"); };
+    hooks.updateRequired = [](QWidget*) { std::printf("update dialog\n"); };
+    hooks.checked = [&](bool recognised, const QStringList& lines) {
         std::printf("%s\n", recognised ? "recognised" : "not recognised");
         for (const QString& line : lines) std::printf("%s\n", line.toStdString().c_str());
         status = recognised ? 0 : 1;
         qt->quit();
-    });
+    };
+    // Owned by the page.
+    ui::UpdateCheckPanel* view = web->createUpdateCheck(ctx, config, process, &page, std::move(hooks));
     if (!url.empty()) {
-        view.browser()->load(QUrl(QString::fromStdString(url)));
+        view->load(url);
     } else {
-        view.loadNow();
+        view->loadNow();
     }
     QTimer::singleShot(60000, qt.get(), [&] {
         std::printf("not recognised\ntimed out\n");

@@ -9,10 +9,11 @@
 #include "platform/ExecutablePath.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/QtDisplay.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "saver/ShowWorkers.h"
 #include "ui/PlayerWindow.h"
 #include "ui/SaverShow.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -89,9 +90,9 @@ int playCommand(const std::vector<std::string>& args) {
     }
 
     AppContext& ctx = prepareProgramContext();
-    const auto qt = makeQtApplication(plain ? QtKind::Widgets : QtKind::WidgetsAndWeb);
-    // The Flash player sits beside the program, found through the application.
+    // The Flash player sits beside the program; without it the web engine is never loaded.
     const bool flashWanted = !plain && !web::findRuffleDirectory().empty();
+    const auto qt = makeQtApplication(flashWanted ? QtKind::WidgetsAndWeb : QtKind::Widgets);
 
     // The command's workers; they are stopped and joined when it returns.
     ShowWorkers workers(ctx);
@@ -107,7 +108,7 @@ int playCommand(const std::vector<std::string>& args) {
     options.music = music.control;
     options.file = file;
     options.makeDisplay = &makeWindowDisplay;
-    if (flashWanted) options.makeControl = web::flashViewFactory();
+    if (flashWanted) options.makeControl = webmodule::flashViewFactory();
 
     long long processAtFirst = -1, threadAtFirst = -1;
     QTimer sampler;

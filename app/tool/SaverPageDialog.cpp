@@ -8,13 +8,14 @@
 #include "core/AppContext.h"
 #include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 #include "platform/x11/XRandrModes.h"
 #include "ui/FlashProbe.h"
 #include "saver/ShowWorkers.h"
 #include "ui/SaverShow.h"
 #include "platform/qt/QtDisplay.h"
 #include "ui/SaverPage.h"
+#include "app/web/WebModule.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,7 +56,7 @@ int saverPageDialog(const std::vector<std::string>&) {
 
     SaverPageServices services;
     if (flashPlayer)
-        services.probeFlash = [](std::function<void(bool)> done) { probeFlash(web::flashViewFactory(), std::move(done)); };
+        services.probeFlash = [](std::function<void(bool)> done) { probeFlash(webmodule::flashViewFactory(), std::move(done)); };
     // TEST_FUNCTION_FLAG's "9": a fresh music worker that moves on to the next song. The other test
     // keys open windows of the main program; here they do nothing.
     services.testAction = [&workers](TestAction action) {
@@ -75,7 +76,7 @@ int saverPageDialog(const std::vector<std::string>&) {
         options.outputHeight = preview.output.height;
         // The show window paints through the Qt display; without it an album does not play.
         options.makeDisplay = &makeWindowDisplay;
-        if (flashPlayer) options.makeControl = web::flashViewFactory();
+        if (flashPlayer) options.makeControl = webmodule::flashViewFactory();
         runPreviewShow(options, preview.type == kSaverFlash, [&](bool showing) {
             if (!pagePtr) return;
             if (showing) pagePtr->pageTimer().stop();

@@ -2,7 +2,7 @@
 
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
-#include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 
 #include <QApplication>
 

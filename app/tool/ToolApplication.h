@@ -11,8 +11,8 @@ namespace kalimo::tool {
 
 enum class QtKind {
     Gui,            // fonts and pictures only; offscreen unless QT_QPA_PLATFORM says otherwise
-    Widgets,        // windows
-    WidgetsAndWeb,  // windows that may hold the web engine (the Flash player)
+    Widgets,        // windows; a web view loads the web engine when it is first made
+    WidgetsAndWeb,  // windows that hold the web engine from the start (prepared before the application)
 };
 
 // Creates the command's QApplication (or QGuiApplication for Gui); one per process.

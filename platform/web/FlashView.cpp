@@ -130,42 +130,12 @@ private:
     QUrl base_;
 };
 
-fs::path findRuffleDirectory() {
-    fs::path dir;
-    if (const char* env = std::getenv("KALIMO_RUFFLE_DIR"); env && *env) {
-        dir = env;
-    } else {
-        const fs::path appDir = QCoreApplication::applicationDirPath().toStdString();
-        dir = appDir / "ruffle";
-        // An installed copy keeps it with its shared material.
-        std::error_code ec;
-        if (!fs::is_regular_file(dir / "ruffle.js", ec)) dir = appDir.parent_path() / "share" / "kalimo" / "ruffle";
-    }
-    std::error_code ec;
-    return fs::is_regular_file(dir / "ruffle.js", ec) ? dir : fs::path();
-}
-
-void prepareWebEngineBeforeApplication() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-namespace {
-
-bool sandboxDisabled() {
-    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if (off && *off && std::string_view(off) != "0") return true;
-    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
-}
-
-}  // namespace
-
 std::unique_ptr<FlashControl> createFlashView(QWidget* parent) {
     const fs::path dir = findRuffleDirectory();
     if (dir.empty()) return nullptr;
     // The web engine ends the whole process when it runs as root with its sandbox on: a show then
     // goes without Flash rather than not at all.
-    if (::geteuid() == 0 && !sandboxDisabled()) return nullptr;
+    if (!webEngineMayRun()) return nullptr;
     // Without a display there is no OpenGL: the views must draw in software.
     static const bool software = [] {
         const QString platform = QGuiApplication::platformName();

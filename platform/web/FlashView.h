@@ -8,6 +8,7 @@
 // Ruffle cannot jump to a frame: gotoFrame leaves the movie where it is (a movie left to loop comes
 // back to its start by itself). Loop off is played as a pause once the last frame is due.
 
+#include "platform/web/WebModule.h"
 #include "saver/FlashControl.h"
 
 #include <QElapsedTimer>
@@ -18,13 +19,6 @@
 #include <filesystem>
 
 namespace kalimo::web {
-
-// Folder holding ruffle.js: $KALIMO_RUFFLE_DIR when set, else "ruffle" beside the executable.
-// Empty when ruffle.js is not there.
-std::filesystem::path findRuffleDirectory();
-
-// Call before the QApplication exists: lets the web views share the application's GL context.
-void prepareWebEngineBeforeApplication();
 
 // A Flash view, or null when Ruffle is not installed.
 std::unique_ptr<FlashControl> createFlashView(QWidget* parent);

@@ -25,7 +25,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -184,6 +186,15 @@ TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
     QJsonObject s = state();
     EXPECT_TRUE(s["trayAvailable"].toBool());
     EXPECT_FALSE(s["mainVisible"].toBool());  // the hidden start stays hidden: the tray brings it back
+    {
+        // The web engine, and the OpenGL drivers its views share a context through, come with the
+        // first web view (the update check a minute later), not with the start.
+        std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        EXPECT_NE(mapped.find("libQt6Widgets"), std::string::npos);
+        EXPECT_EQ(mapped.find("libQt6WebEngineCore"), std::string::npos);
+        EXPECT_EQ(mapped.find("_dri.so"), std::string::npos);
+    }
 
     auto call = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& args) {
         QDBusMessage m = QDBusMessage::createMethodCall(watcher.item(), path, interface, method);

@@ -17,9 +17,10 @@ if [[ "$mode" == deb ]]; then
   info=$(dpkg-deb -I "$deb")
   grep -q '^ Package: kalimo$' <<<"$info" || fail "package name"
   grep -Eq '^ Depends: .*libqt6widgets6' <<<"$info" || fail "library dependencies from shlibdeps: $info"
+  grep -Eq '^ Depends: .*libqt6webenginewidgets6' <<<"$info" || fail "the web module's libraries in the dependencies: $info"
   grep -Eq '^ Depends: .*fonts-wqy-microhei' <<<"$info" || fail "font dependency"
   list=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/kalimo ./usr/bin/kalimo-tool ./usr/share/applications/kalimo.desktop \
+  for f in ./usr/bin/kalimo ./usr/bin/kalimo-tool ./usr/lib/kalimo/libkalimo_web.so ./usr/share/applications/kalimo.desktop \
            ./usr/share/icons/hicolor/scalable/apps/kalimo.svg ./usr/share/metainfo/org.kalimo.Kalimo.metainfo.xml \
            "./usr/share/kalimo/Data/屏保相册/演示相册.sc_"; do
     grep -qF " $f" <<<"$list" || fail "package lacks $f"
@@ -31,7 +32,7 @@ fi
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install"; }
 root="$work/root/usr"
-for f in bin/kalimo bin/kalimo-tool share/applications/kalimo.desktop share/metainfo/org.kalimo.Kalimo.metainfo.xml \
+for f in bin/kalimo bin/kalimo-tool lib/kalimo/libkalimo_web.so share/applications/kalimo.desktop share/metainfo/org.kalimo.Kalimo.metainfo.xml \
          share/icons/hicolor/scalable/apps/kalimo.svg share/icons/hicolor/48x48/apps/kalimo.png \
          share/icons/hicolor/128x128/apps/kalimo.png share/icons/hicolor/256x256/apps/kalimo.png \
          share/man/man1/kalimo.1 share/man/man1/kalimo-tool.1 share/fontconfig/conf.avail/65-kalimo-fonts.conf \

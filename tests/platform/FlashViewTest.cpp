@@ -1,4 +1,5 @@
 #include "platform/web/FlashView.h"
+#include "platform/web/WebModule.h"
 
 #include "core/FileIO.h"
 #include "platform/SwfHeader.h"

@@ -40,6 +40,29 @@ TEST(PlayToolTest, PlaysAnAlbumAndLeavesNothingBehind) {
     EXPECT_EQ(namesIn(home.path()), before);
 }
 
+TEST(PlayToolTest, AShowWithoutFlashNeverLoadsTheWebEngine) {
+    // Merely loading the web engine costs a show an OpenGL context and tens of megabytes; it comes
+    // only with a Flash player that may be used. The loader's own log names every library it maps.
+    test::TempDir home;
+    test::TempDir noRuffle;
+    AppContext ctx;
+    test::makeProgramDir(ctx, home, "MUSIC=0\r\n");
+    const fs::path album = ctx.albumDir / "相册.sc_";
+    test::writeBytes(album, test::buildAlbum(test::smallAlbum(/*music=*/false)));
+    const std::vector<std::string> env = {"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen",
+                                          "SDL_AUDIODRIVER=dummy", "LD_DEBUG=files"};
+    for (const std::string extra : {"--plain", "--stats"}) {
+        SCOPED_TRACE(extra);
+        std::vector<std::string> caseEnv = env;
+        caseEnv.push_back("KALIMO_RUFFLE_DIR=" + noRuffle.path().string());
+        const auto r = test::runProgram(KALIMO_TOOL_BIN, {"play", album.string(), "--frames", "5", extra}, caseEnv);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find("libQt6Widgets.so"), std::string::npos) << "the loader's log is missing";
+        EXPECT_EQ(r.err.find("libQt6WebEngineCore.so"), std::string::npos);
+        EXPECT_EQ(r.err.find("libkalimo_web.so"), std::string::npos);
+    }
+}
+
 TEST(PlayToolTest, RefusesWhatItCannotPlay) {
     test::TempDir home;
     AppContext ctx;

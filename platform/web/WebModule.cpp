@@ -1,0 +1,135 @@
+#include "platform/web/WebModule.h"
+
+#include "platform/ExecutablePath.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+// QtGui's context that every GL context of the application shares with: QGuiApplication makes it
+// when Qt::AA_ShareOpenGLContexts is set before it, and Qt's own modules (the web engine among
+// them) make it the same way when they come first. Exported by QtGui for them.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace kalimo::web {
+namespace fs = std::filesystem;
+
+namespace {
+
+QOpenGLContext* ownShareContext = nullptr;
+
+// What prepareWebEngineBeforeApplication would have had the application do, at the first use of
+// the web engine instead: a GL context made at the start costs every process its OpenGL drivers
+// (tens of megabytes and a tenth of a second) whether or not a web view ever appears. No other GL
+// context exists before the web engine's first view, so sharing with a later one is the same.
+void shareGlContextsNow() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (qt_gl_global_share_context()) return;
+    // The backing stores of the windows share with the context only under this attribute. Qt warns
+    // that it belongs before the application, which is true of the context it would make then;
+    // the context is made here instead.
+    QLoggingCategory* log = QLoggingCategory::defaultCategory();
+    const bool warnings = log->isWarningEnabled();
+    log->setEnabled(QtWarningMsg, false);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    log->setEnabled(QtWarningMsg, warnings);
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        delete context;  // no OpenGL: the web engine draws in software
+        return;
+    }
+    ownShareContext = context;
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine([] {
+        qt_gl_set_global_share_context(nullptr);
+        delete std::exchange(ownShareContext, nullptr);
+    });
+}
+
+bool isFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+struct Module {
+    void* handle = nullptr;
+    std::string error;
+};
+
+const Module& module() {
+    static Module m;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const fs::path file = webModulePath();
+        if (file.empty()) {
+            m.error = "the web module libkalimo_web.so is not installed";
+            return;
+        }
+        shareGlContextsNow();
+        // Kept for the life of the process: the web engine cannot be unloaded.
+        m.handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!m.handle) {
+            const char* why = ::dlerror();
+            m.error = why ? why : ("cannot load " + file.string());
+        }
+    });
+    return m;
+}
+
+}  // namespace
+
+fs::path findRuffleDirectory() {
+    fs::path dir;
+    if (const char* env = std::getenv("KALIMO_RUFFLE_DIR"); env && *env) {
+        dir = env;
+    } else {
+        const fs::path appDir = platform::executablePath().parent_path();
+        dir = appDir / "ruffle";
+        // An installed copy keeps it with its shared material.
+        if (!isFile(dir / "ruffle.js")) dir = appDir.parent_path() / "share" / "kalimo" / "ruffle";
+    }
+    return isFile(dir / "ruffle.js") ? dir : fs::path();
+}
+
+bool webEngineMayRun() {
+    if (::geteuid() != 0) return true;
+    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (off && *off && std::string_view(off) != "0") return true;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
+}
+
+void prepareWebEngineBeforeApplication() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+fs::path webModulePath() {
+    if (const char* env = std::getenv("KALIMO_WEB_MODULE"); env && *env) return isFile(env) ? fs::path(env) : fs::path();
+    const fs::path appDir = platform::executablePath().parent_path();
+    for (const fs::path& file : {appDir / "libkalimo_web.so", appDir.parent_path() / "lib" / "kalimo" / "libkalimo_web.so"})
+        if (isFile(file)) return file;
+    return {};
+}
+
+void* webModuleSymbol(const char* name, std::string* error) {
+    const Module& m = module();
+    if (!m.handle) {
+        if (error) *error = m.error;
+        return nullptr;
+    }
+    void* symbol = ::dlsym(m.handle, name);
+    if (!symbol && error) *error = std::string("the web module lacks ") + name;
+    return symbol;
+}
+
+}  // namespace kalimo::web
