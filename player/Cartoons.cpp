@@ -143,14 +143,17 @@ void moveCartoon(const CartoonRecord& c, CartoonState& s, int width, int height)
 
 namespace {
 
-// The whole picture into the cache at (0,0). Only its extent is read: the rest of the surface is
-// zero and is written as such, without reading pages that nothing else ever needs.
-void copyPicture(Surface* cache, Surface* picture, const Rect& extent) {
+// The whole picture into the cache at (0,0). Only its extent is read and written: the picture is
+// zero beyond it, and so must the cache be, but there only what an earlier picture wrote needs
+// clearing; the pages nothing was ever written to stay the system's and read as zero.
+void copyPicture(SurfacePool& pool, bool slide, int slot, Surface* cache, Surface* picture, const Rect& extent) {
     const Rect whole = picture->bounds();
     const Rect area{0, 0, std::clamp(extent.right, 0, whole.right), std::clamp(extent.bottom, 0, whole.bottom)};
+    const Rect old = pool.cacheExtent(slide, slot);
     copyClipped(cache, 0, 0, picture, area, false);
-    cache->fillRect(Rect{area.right, 0, whole.right, area.bottom}, 0);
-    cache->fillRect(Rect{0, area.bottom, whole.right, whole.bottom}, 0);
+    cache->fillRect(Rect{area.right, 0, old.right, std::min(area.bottom, old.bottom)}, 0);
+    cache->fillRect(Rect{0, area.bottom, old.right, old.bottom}, 0);
+    pool.setCacheExtent(slide, slot, area);
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ void fillAnimationCache(PlayerEngine& engine, const std::array<CartoonRecord, kM
             list.pictures[slot] = std::uint8_t(a);
             Surface* cache = slide ? pool.slideAnimationCache(slot) : pool.animationCache(slot);
             Surface* picture = pool.animationPicture(a);
-            if (cache && picture) copyPicture(cache, picture, pool.animationExtent(a));
+            if (cache && picture) copyPicture(pool, slide, slot, cache, picture, pool.animationExtent(a));
         }
         states[i].cacheSlot = std::int8_t(slot);
     }

@@ -1,5 +1,6 @@
 #include "player/PictureLoading.h"
 
+#include "core/FileIO.h"
 #include "formats/AlbumContainer.h"
 #include "player/AlbumLoader.h"
 #include "player/PlayerEngine.h"
@@ -8,9 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cerrno>
 #include <deque>
 #include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kalimo {
 
@@ -36,6 +45,14 @@ void rewritePixels(Surface& surface, const Rect& area, Rule rule) {
     surface.unlock();
 }
 
+// Gives the heap's freed memory back to the system. The decoders' working blocks, freed on the
+// loading threads, would otherwise stay with those threads' heaps for the rest of the show.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 const char* kindName(ItemKind kind) {
     switch (kind) {
     case ItemKind::Background: return "background";
@@ -49,9 +66,44 @@ inline int red5(std::uint16_t p) { return p >> 11; }
 inline int green6(std::uint16_t p) { return (p >> 5) & 0x3F; }
 inline int blue5(std::uint16_t p) { return p & 0x1F; }
 
+// Room for one album item at a time, taken from the system and given back whole at the end: the
+// heap of a helper thread would keep freed blocks of this size for the rest of the show.
+class ItemBuffer {
+public:
+    ItemBuffer() = default;
+    ItemBuffer(const ItemBuffer&) = delete;
+    ItemBuffer& operator=(const ItemBuffer&) = delete;
+    ~ItemBuffer() { release(); }
+    // At least `bytes` bytes (one byte for none), or nullptr when memory is short.
+    std::uint8_t* reserve(std::size_t bytes) {
+        bytes = std::max<std::size_t>(bytes, 1);
+        if (bytes <= size_) return data_;
+        release();
+        void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return nullptr;
+        data_ = static_cast<std::uint8_t*>(m);
+        size_ = bytes;
+        return data_;
+    }
+
+private:
+    void release() {
+        if (data_) ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Loader {
 public:
     Loader(PlayerEngine& engine, const PictureLoadOptions& options) : engine_(engine), options_(options) {}
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+    ~Loader() {
+        if (file_ >= 0) ::close(file_);
+    }
 
     bool run(std::string& error);
 
@@ -72,13 +124,27 @@ private:
     void pause(int ms) const {
         if (options_.sleep) options_.sleep(ms);
     }
-    bool decode(Job& job, const AlbumContainer& album) const {
+    bool decode(Job& job, ItemBuffer& buffer) const {
         if (!job.surface) return false;
         bool decoded = false;
         if (job.fromTestFile)
             return job.surface->loadImageFile(options_.appDir / kTestBackgroundFile, &decoded) >= 0 && decoded;
-        auto bytes = album.itemBytes(*job.entry);
-        return job.surface->loadImageBytes(bytes.data(), bytes.size(), &decoded) >= 0 && decoded;
+        const std::uint8_t* bytes = readItem(*job.entry, buffer);
+        return bytes && job.surface->loadImageBytes(bytes, job.entry->length, &decoded) >= 0 && decoded;
+    }
+    // One item, read from the album file where the verified directory puts it; nullptr when the
+    // file no longer holds it (cut short since) or memory is short.
+    const std::uint8_t* readItem(const ContainerEntry& entry, ItemBuffer& buffer) const {
+        std::uint8_t* bytes = buffer.reserve(entry.length);
+        if (!bytes) return nullptr;
+        std::size_t done = 0;
+        while (done < entry.length) {
+            const ssize_t n = ::pread(file_, bytes + done, entry.length - done, off_t(entry.offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return nullptr;
+            done += std::size_t(n);
+        }
+        return bytes;
     }
     // Only where the picture was drawn: the rest of the fresh surface is zero, which both rules
     // keep, and rewriting it would take pages from the system that nothing else needs.
@@ -91,29 +157,39 @@ private:
     void narrowExtent(const Job& job) const {
         if (job.kind == ItemKind::Animation) engine_.pool().setAnimationExtent(job.number + 1, job.surface->pictureArea());
     }
+    void warm(Surface& surface) const {
+        if (const std::size_t bytes = engine_.bytesToWarm(surface)) surface.warm(0, bytes);
+    }
+    bool jobsFinished() const {
+        return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.done.load(std::memory_order_acquire); });
+    }
     // Lists the entries of one kind for slots 0 … count-1; `slot` gives the pool surface of the
     // k-th picture (from 0).
-    void listKind(const AlbumContainer& album, ItemKind kind, int count, const std::function<Surface*(int)>& slot);
+    void listKind(ItemKind kind, int count, const std::function<Surface*(int)>& slot);
     // The first failed picture in loading order; false (and *error) when there is one.
     bool allDecoded(std::string& error) const;
     // On the calling thread, in order, with the pauses after every picture and every cleaned surface.
-    bool runAlone(const AlbumContainer& album, std::string& error);
+    bool runAlone(std::string& error);
     // On helper threads while the calling thread waits.
-    bool runOnHelpers(const AlbumContainer& album, std::string& error);
+    bool runOnHelpers(std::string& error);
 
     PlayerEngine& engine_;
     const PictureLoadOptions& options_;
     std::deque<Job> jobs_;
     std::vector<Surface*> warm_;   // work surfaces to warm beside the pictures
+    // The album's verified directories; its items are read from the open file one at a time, so
+    // that the whole file is not held while the pool fills up (it would add its size to the peak).
+    std::vector<ContainerEntry> templateEntries_, albumEntries_;
+    int file_ = -1;
 };
 
-void Loader::listKind(const AlbumContainer& album, ItemKind kind, int count,
+void Loader::listKind(ItemKind kind, int count,
                       const std::function<Surface*(int)>& slot) {
     std::error_code ec1, ec2;
     const bool useTestBackground = kind == ItemKind::Background &&
                                    std::filesystem::exists(options_.appDir / kTestBackgroundFile, ec1) &&
                                    std::filesystem::exists(options_.appDir / kTestScriptFile, ec2);
-    const auto& entries = kind == ItemKind::Photo ? album.albumEntries() : album.templateEntries();
+    const auto& entries = kind == ItemKind::Photo ? albumEntries_ : templateEntries_;
     const SceneModel& model = engine_.model();
     int k = 0;
     for (const ContainerEntry& entry : entries) {
@@ -148,21 +224,23 @@ bool Loader::allDecoded(std::string& error) const {
     return true;
 }
 
-bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
+bool Loader::runAlone(std::string& error) {
     // A failed decode ends the loop of its kind; the following kinds are still decoded.
     std::optional<ItemKind> failedKind;
+    ItemBuffer buffer;
     for (Job& job : jobs_) {
         if (!running()) break;
         if (failedKind == job.kind) continue;
-        job.ok = decode(job, album);
+        job.ok = decode(job, buffer);
         if (job.ok) narrowExtent(job);
         job.done.store(true, std::memory_order_release);
         pause(kPicturePauseMs);
         if (!job.ok) failedKind = job.kind;
     }
+    returnFreedMemory();
     for (Surface* surface : warm_) {
         if (!running()) break;
-        surface->warm();
+        warm(*surface);
     }
     bool ok = allDecoded(error);
     if (ok && running() && engine_.buildGradientMasks() < 0) {
@@ -180,7 +258,7 @@ bool Loader::runAlone(const AlbumContainer& album, std::string& error) {
     return true;
 }
 
-bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
+bool Loader::runOnHelpers(std::string& error) {
     // The helpers run at ordinary priority, so the window's thread keeps its share of the machine
     // without the pauses; the calling thread (raised above both) only waits. Each picture's keys
     // are cleaned by the helper that decoded it, while its pixels are still in the cache. The
@@ -194,20 +272,26 @@ bool Loader::runOnHelpers(const AlbumContainer& album, std::string& error) {
             threads.emplace_back([&, h] {
                 if (h == 0 && options_.particleSheet) sheetStatus = loadParticleSheet(engine_);
                 if (h == helpers - 1) maskStatus = engine_.buildGradientMasks();
+                ItemBuffer buffer;
                 while (running()) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs_.size()) break;
                     Job& job = jobs_[i];
-                    job.ok = decode(job, album);
+                    job.ok = decode(job, buffer);
                     if (job.ok) narrowExtent(job);
                     if (job.ok && job.cleanKeys) cleanKeys(job);
                     job.done.store(true, std::memory_order_release);
                 }
-                // Then the work surfaces, so that no frame waits for the system's pages.
+                // Then the work surfaces, so that no frame waits for the system's pages; first the
+                // decoders' freed blocks go back, or they would add to the show's peak meanwhile.
+                // How much of an animation cache is needed is known once every picture is decoded.
+                returnFreedMemory();
                 while (running()) {
                     const std::size_t i = nextWarm.fetch_add(1);
                     if (i >= warm_.size()) break;
-                    warm_[i]->warm();
+                    if (engine_.isAnimationCache(*warm_[i]))
+                        while (running() && !jobsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    warm(*warm_[i]);
                 }
             });
         }
@@ -233,34 +317,47 @@ bool Loader::run(std::string& error) {
         return false;
     }
     std::string reason;
-    auto album = AlbumContainer::load(options_.albumPath, ContainerType::Album, &reason);
-    if (!album) {
-        error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
-        return false;
+    {
+        // Opened before it is verified: a file put in its place afterwards is never read instead.
+        FileReadStatus status;
+        file_ = platform::openRegularFile(options_.albumPath, container::kMaxFileBytes, nullptr, &status);
+        auto album = AlbumContainer::load(options_.albumPath, ContainerType::Album, &reason);
+        if (!album) {
+            error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
+            return false;
+        }
+        if (file_ < 0) {
+            error = cannotRead(options_.albumPath, status);
+            return false;
+        }
+        templateEntries_ = album->templateEntries();
+        albumEntries_ = album->albumEntries();
     }
 
     const SceneModel& model = engine_.model();
     // Pictures are numbered from 1 in the script, photos from 0.
-    listKind(*album, ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
+    listKind(ItemKind::Background, std::min<int>(model.bgCount, pool.backgroundCount()),
              [&](int k) { return pool.backgroundPicture(k + 1); });
-    listKind(*album, ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
+    listKind(ItemKind::Animation, std::min<int>(model.animationCount, pool.animationCount()),
              [&](int k) { return pool.animationPicture(k + 1); });
-    listKind(*album, ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
+    listKind(ItemKind::Frame, std::min<int>(model.frameCount, pool.frameCount()),
              [&](int k) { return pool.framePicture(k + 1); });
-    listKind(*album, ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
+    listKind(ItemKind::Photo, std::min<int>(model.photoCount, pool.photoCount()),
              [&](int k) { return pool.photo(k); });
 
     warm_ = engine_.surfacesToWarm();
+    // The animation caches last: they wait for the pictures.
+    std::stable_partition(warm_.begin(), warm_.end(), [&](const Surface* s) { return !engine_.isAnimationCache(*s); });
 
     bool ok;
     if (options_.helperThreads) {
-        ok = runOnHelpers(*album, error);
+        ok = runOnHelpers(error);
     } else {
         if (options_.particleSheet && loadParticleSheet(engine_) < 0) {
             error = "cannot draw the particle sheet";
             return false;
         }
-        ok = runAlone(*album, error);
+        ok = runAlone(error);
     }
     if (!ok) return false;
     if (!running()) {
@@ -292,6 +389,7 @@ void cleanFrameKeys(Surface& surface, const Rect& area) {
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error) {
     std::string reason;
     const bool ok = Loader(engine, options).run(reason);
+    returnFreedMemory();  // nothing more is decoded
     if (ok) return true;
     engine.pool().release();
     if (error) *error = reason;

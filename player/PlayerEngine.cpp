@@ -158,12 +158,48 @@ std::vector<Surface*> PlayerEngine::slideSurfacesToWarm() const {
     return out;
 }
 
+bool PlayerEngine::isAnimationCache(const Surface& surface) const {
+    for (int i = 0; i < SurfacePool::kCacheSlots; ++i)
+        if (&surface == pool_.animationCache(i) || &surface == pool_.slideAnimationCache(i)) return true;
+    return false;
+}
+
+int PlayerEngine::cardRowsUsed(int slot, bool reverse) const {
+    int rows = 0;
+    for (const ScreenRecord& s : model_.screens) {
+        if (slot >= std::min<int>(s.smallCount, kMaxSmallPhotos)) continue;
+        const SmallPhotoRecord& r = s.smallPhotos[std::size_t(slot)];
+        const int w = std::max<int>(r.size.w, 0), h = std::max<int>(r.size.h, 0);
+        const Quad& angles = reverse ? r.reverseRotateAngle : r.rotateAngle;
+        const bool turned = std::any_of(angles.begin(), angles.end(), [](auto a) { return a != 0; });
+        // A turned card is at most its width plus its height tall.
+        rows = std::max(rows, turned ? w + h + 2 : h);
+    }
+    return rows;
+}
+
+std::size_t PlayerEngine::bytesToWarm(const Surface& surface) const {
+    const std::size_t pitch = std::size_t(surface.pitch());
+    const std::size_t total = pitch * std::size_t(surface.height());
+    if (isAnimationCache(surface)) return std::min(total, pitch * std::size_t(pool_.animationRowsUsed()));
+    for (int j = 0; j < SurfacePool::kCardSlots; ++j) {
+        if (&surface == pool_.frontCard(j)) return std::min(total, pitch * std::size_t(cardRowsUsed(j, false)));
+        if (&surface == pool_.reverseCard(j)) return std::min(total, pitch * std::size_t(cardRowsUsed(j, true)));
+    }
+    return total;
+}
+
 bool PlayerEngine::warmStep(std::size_t maxBytes) {
     if (!pool_.created()) return false;  // released after a failed load
     while (warmSurface_ < toWarm_.size() && maxBytes > 0) {
         Surface* s = toWarm_[warmSurface_];
-        const std::size_t total = std::size_t(s->pitch()) * std::size_t(s->height());
-        const std::size_t next = s->warm(warmOffset_, maxBytes);
+        const std::size_t total = bytesToWarm(*s);
+        if (warmOffset_ >= total) {
+            ++warmSurface_;
+            warmOffset_ = 0;
+            continue;
+        }
+        const std::size_t next = s->warm(warmOffset_, std::min(maxBytes, total - warmOffset_));
         maxBytes -= std::min(maxBytes, next - std::min(next, warmOffset_));
         warmOffset_ = next;
         if (next >= total) {

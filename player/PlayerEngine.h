@@ -205,6 +205,12 @@ public:
     // The surfaces the first screen draws into (the pool's and the display's back buffer), to be
     // warmed (Surface::warm) while the pictures load.
     std::vector<Surface*> surfacesToWarm() const;
+    // How many bytes from its start of a surface of the lists above ever get written: the whole
+    // surface, but of an animation cache only the rows the album's animation pictures can fill
+    // (known once they are decoded; before that the whole picture height), of a card the rows
+    // the script's cards in that slot can fill.
+    std::size_t bytesToWarm(const Surface& surface) const;
+    bool isAnimationCache(const Surface& surface) const;
     // Warms at most `maxBytes` more of the surfaces that only the slides need; the render thread
     // calls it after each frame, so that they are ready long before the first slide. False once
     // everything is warm.
@@ -244,6 +250,7 @@ private:
     int startAheadTarget() const;
     // Makes one piece of screen k's start ahead; false when all of it is made.
     bool startAheadStep(int k);
+    int cardRowsUsed(int slot, bool reverse) const;
 
     SceneModel& model_;
     PlayerSettings& settings_;

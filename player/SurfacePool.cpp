@@ -89,6 +89,8 @@ int SurfacePool::create(int width, int height, const PoolCounts& counts) {
     if (!pictures(backgrounds_, counts.backgrounds, kBackgroundWidth, kBackgroundHeight, nullptr)) return fail();
     if (!pictures(animations_, counts.animations, kAnimationWidth, kAnimationHeight, nullptr)) return fail();
     animationExtents_.assign(animations_.size(), Rect{0, 0, kAnimationWidth, kAnimationHeight});
+    cacheExtents_.assign(kCacheSlots, Rect{});
+    slideCacheExtents_.assign(kCacheSlots, Rect{});
     if (!pictures(frames_, counts.frames, kFrameWidth, kFrameHeight, &kBlack)) return fail();
     if (!pictures(photos_, std::min(counts.photos, 50), kPhotoWidth, kPhotoHeight, nullptr)) return fail();
     return kSurfaceOk;
@@ -129,6 +131,8 @@ void SurfacePool::release() {
         list->clear();
     }
     animationExtents_.clear();
+    cacheExtents_.clear();
+    slideCacheExtents_.clear();
     releaseMasks();
     width_ = height_ = 0;
 }
@@ -155,6 +159,23 @@ Rect SurfacePool::animationExtent(int number) const {
 void SurfacePool::setAnimationExtent(int number, const Rect& extent) {
     const std::size_t i = std::size_t(number - 1);
     if (number >= 1 && i < animationExtents_.size()) animationExtents_[i] = extent;
+}
+
+int SurfacePool::animationRowsUsed() const {
+    int rows = 0;
+    for (const Rect& r : animationExtents_)
+        if (!r.empty()) rows = std::max(rows, std::min(r.bottom, kAnimationHeight));
+    return rows;
+}
+
+Rect SurfacePool::cacheExtent(bool slide, int slot) const {
+    const auto& extents = slide ? slideCacheExtents_ : cacheExtents_;
+    return slot >= 0 && std::size_t(slot) < extents.size() ? extents[std::size_t(slot)] : Rect{};
+}
+
+void SurfacePool::setCacheExtent(bool slide, int slot, const Rect& extent) {
+    auto& extents = slide ? slideCacheExtents_ : cacheExtents_;
+    if (slot >= 0 && std::size_t(slot) < extents.size()) extents[std::size_t(slot)] = extent;
 }
 
 std::vector<const Surface*> SurfacePool::allSurfaces() const {

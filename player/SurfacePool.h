@@ -98,6 +98,13 @@ public:
     // unless picture loading, which writes into fresh surfaces, narrowed it to what it decoded.
     Rect animationExtent(int number) const;
     void setAnimationExtent(int number, const Rect& extent);
+    // The lowest row below which no animation picture holds anything but zero: how much of an
+    // animation cache a copied picture can ever fill.
+    int animationRowsUsed() const;
+    // The part of an animation cache that may hold anything but zero (empty while fresh), so that
+    // a new picture clears only what an earlier one wrote, and the rest never takes a page.
+    Rect cacheExtent(bool slide, int slot) const;
+    void setCacheExtent(bool slide, int slot, const Rect& extent);
 
     int backgroundCount() const { return int(backgrounds_.size()); }
     int animationCount() const { return int(animations_.size()); }
@@ -120,6 +127,7 @@ private:
     std::array<Owned, kStagingCount> staging_, pageStaging_;
     std::vector<Owned> backgrounds_, animations_, frames_, photos_;
     std::vector<Rect> animationExtents_;
+    std::vector<Rect> cacheExtents_, slideCacheExtents_;  // kCacheSlots each while created
     std::array<Owned, kMaskCount> masks_;
 };
 

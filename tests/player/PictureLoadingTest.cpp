@@ -2,6 +2,7 @@
 
 #include "LoaderFixture.h"
 #include "player/AlbumLoader.h"
+#include "player/Cartoons.h"
 #include "player/OffscreenDisplay.h"
 #include "player/PlayerEngine.h"
 #include "player/Surface.h"
@@ -127,6 +128,50 @@ TEST_F(PictureLoadingTest, PicturesGoIntoThePoolWithCleanKeys) {
     EXPECT_EQ(pauses.size(), 1u + 6u + 2u);
 }
 
+TEST_F(PictureLoadingTest, CachesAndCardsTakeOnlyTheRowsTheScriptCanFill) {
+    test::AlbumRecipe s = recipe();
+    s.script.replace(s.script.find("ANIMATION_COUNT=1"), 17, "ANIMATION_COUNT=2");
+    s.script += "SMALL_COUNT=1\r\n1_SIZE=0,0,200,100\r\n1_ROTATE_ANGLE=30\r\n";
+    s.animations.push_back(test::solidJpeg(32, 16, 0, 0, 255));
+    open(s);
+    std::string error;
+    ASSERT_TRUE(loadPictures(*engine, options(), &error)) << error;
+    SurfacePool& pool = engine->pool();
+    Surface* cache = pool.animationCache(0);
+    ASSERT_NE(cache, nullptr);
+    // Warmed ahead: the rows of the tallest animation picture, not the whole cache; other
+    // surfaces whole.
+    EXPECT_EQ(engine->bytesToWarm(*cache), std::size_t(cache->pitch()) * 48u);
+    EXPECT_EQ(engine->bytesToWarm(*pool.slideAnimationCache(2)), std::size_t(cache->pitch()) * 48u);
+    Surface* page = pool.screenPage();
+    EXPECT_EQ(engine->bytesToWarm(*page), std::size_t(page->pitch()) * std::size_t(page->height()));
+    // Cards: as deep as the script's card of the slot, turned (front) or not (reverse); none for
+    // a slot no screen uses.
+    Surface* card = pool.frontCard(0);
+    EXPECT_EQ(engine->bytesToWarm(*card), std::size_t(card->pitch()) * (200u + 100u + 2u));
+    EXPECT_EQ(engine->bytesToWarm(*pool.reverseCard(0)), std::size_t(card->pitch()) * 100u);
+    EXPECT_EQ(engine->bytesToWarm(*pool.frontCard(1)), 0u);
+
+    // A slot given the smaller picture after the larger one holds nothing of the larger.
+    std::array<CartoonRecord, kMaxCartoons> cartoons{};
+    std::array<CartoonState, kMaxCartoons> states{};
+    AnimationCacheList list;
+    cartoons[0].image = 1;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(states[0].cacheSlot, 0);
+    EXPECT_EQ(cache->pixel(63, 47), 0xFFFF);
+    cartoons[0].image = 2;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(cache->pixel(5, 5) & 0x1F, 0x1F);
+    EXPECT_NE(cache->pixel(5, 5), 0xFFFF);
+    for (auto [x, y] : {std::pair{63, 47}, std::pair{40, 5}, std::pair{5, 30}, std::pair{31, 16}})
+        EXPECT_EQ(cache->pixel(x, y), 0) << x << "," << y;
+    cartoons[0].image = 1;
+    fillAnimationCache(*engine, cartoons, states, list, false);
+    EXPECT_EQ(cache->pixel(63, 47), 0xFFFF);
+    EXPECT_EQ(cache->pixel(64, 47), 0);
+}
+
 TEST_F(PictureLoadingTest, AHelperThreadDecodesTheSamePicturesAndPaintsTheParticleSheet) {
     // Every album picture of the pool, pixel for pixel.
     auto pictures = [this] {
@@ -187,6 +232,30 @@ TEST_F(PictureLoadingTest, AlbumChangedOrRemovedSinceLoadingFails) {
     EXPECT_FALSE(loadPictures(*engine, options(), &error));
     EXPECT_EQ(settings.stage.load(), kStageLoading);
     EXPECT_FALSE(error.empty());
+}
+
+// Pictures are read from the album file one at a time while loading: a file cut short meanwhile
+// fails the load cleanly, and one saved over it is not read in its place.
+TEST_F(PictureLoadingTest, AlbumFileChangedWhileLoading) {
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "cut short" : "replaced");
+        open(recipe());
+        int pictures = 0;
+        PictureLoadOptions o = options();
+        o.sleep = [&](int ms) {
+            if (ms != 10 || ++pictures != 1) return;
+            if (truncate) fs::resize_file(albumFile, 4000);
+            else writeFileAtomic(albumFile, Bytes(100, 0));
+        };
+        std::string error;
+        if (truncate) {
+            EXPECT_FALSE(loadPictures(*engine, o, &error));
+            EXPECT_EQ(error, "cannot decode animation picture 1");
+        } else {
+            ASSERT_TRUE(loadPictures(*engine, o, &error)) << error;
+            EXPECT_NE(engine->pool().photo(1)->pixel(40, 30), 0);
+        }
+    }
 }
 
 TEST_F(PictureLoadingTest, EndingTheShowStopsTheLoad) {
