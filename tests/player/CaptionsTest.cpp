@@ -1,6 +1,7 @@
 #include "player/Captions.h"
 
 #include "player/Surface.h"
+#include "tests/support/GuiApplication.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -96,14 +97,7 @@ constexpr std::uint16_t kGrey = toPixel565(170, 170, 170);
 constexpr std::int32_t kInkColour = 255 + 255 * 256;   // yellow
 
 struct CaptionRender : ::testing::Test {
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kalimo_player_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureGuiApplication(); }
 
     std::unique_ptr<Surface> render(const CaptionLine& c, int w = 400, int h = 300) {
         auto s = Surface::create(400, 300);

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "player/ShowRenderer.h"
 #include "player/SlideSequence.h"
+#include "tests/support/GuiApplication.h"
 
 #include <QGuiApplication>
 
@@ -281,14 +282,7 @@ TEST_F(EngineFixture, SameSeedSameShow) {
 // a screen's start is made ahead (while the slides cover the screen layer, and before the first
 // frame) or at its first frame, every frame comes out the same.
 struct StartAhead : EngineFixture {
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kalimo_player_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureGuiApplication(); }
 
     void SetUp() override {
         EngineFixture::SetUp();

@@ -3,6 +3,7 @@
 #include "PhotoFixtures.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
+#include "tests/support/GuiApplication.h"
 
 #include <QGuiApplication>
 
@@ -12,14 +13,6 @@ namespace kalimo {
 namespace {
 
 namespace fs = std::filesystem;
-
-QGuiApplication& gui() {
-    static int argc = 1;
-    static char name[] = "tools_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return *app;
-}
 
 CaptionStyle style(const std::string& text, int bandSlider = 16, int alpha = 10) {
     CaptionStyle s;
@@ -39,7 +32,7 @@ int lettered(const RgbImage& img, int y, int grey) {
 }
 
 TEST(PhotoCaption, BandDarkensAndLettersSitInsideIt) {
-    gui();
+    test::ensureGuiApplication();
     RgbImage img = test::flat(1024, 768, 200, 200, 200);
     drawCaption(img, style("Kalimo 春天的照片"));
     EXPECT_EQ(img.row(671)[500 * 3], 200);               // above the 96-pixel band
@@ -60,7 +53,7 @@ TEST(PhotoCaption, BandDarkensAndLettersSitInsideIt) {
 }
 
 TEST(PhotoCaption, BandSliderEnds) {
-    gui();
+    test::ensureGuiApplication();
     RgbImage none = test::flat(576, 768, 120, 120, 120);
     drawCaption(none, style("看不见", 0));
     for (int y = 0; y < 768; ++y) ASSERT_EQ(lettered(none, y, 120), 0) << "no band: text lies below the picture";
@@ -88,7 +81,7 @@ TEST(PhotoCaption, LinesBreakBetweenWholeCharacters) {
 }
 
 TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
-    gui();
+    test::ensureGuiApplication();
     test::TempDir dir;
     auto jpg = test::toJpeg(test::flat(1600, 1200, 128, 128, 128));
     test::writeBytes(dir / "a.jpg", std::vector<unsigned char>(jpg.begin(), jpg.end()));

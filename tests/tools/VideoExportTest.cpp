@@ -4,6 +4,7 @@
 
 #include "player/LoaderFixture.h"
 #include "support/TempDir.h"
+#include "tests/support/GuiApplication.h"
 
 #include <QGuiApplication>
 
@@ -80,12 +81,7 @@ struct ExportFixture {
     TempDir temp;
     ExportOptions options;
     ExportFixture() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // fonts for captions; lives for the test program
-        }
+        test::ensureGuiApplication();  // fonts for captions
         options.albumPath = temp / "tiny.sc_";
         options.programDir = temp.path();
         options.target = temp / "out.mp4";
