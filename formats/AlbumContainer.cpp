@@ -2,8 +2,13 @@
 
 #include "formats/Checksum.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kalimo {
 
@@ -33,17 +38,17 @@ bool fail(std::string* error, std::string reason) {
     return false;
 }
 
-// Reads one directory's entries, each checked to lie inside its data area.
-bool readEntries(const Bytes& bytes, std::size_t count, std::size_t dataStart, std::size_t dataLength,
-                 std::size_t itemLimit, const char* what,
-                 std::size_t kindsAt, std::size_t lengthsAt, std::size_t offsetsAt, std::size_t tagsAt,
-                 std::vector<ContainerEntry>& entries, std::string* error) {
+// Reads one directory's entries, each checked to lie inside its data area. `kinds`, `lengths`,
+// `offsets` and `tags` (null for none) point at the directory's tables.
+bool readEntries(std::size_t count, std::size_t dataStart, std::size_t dataLength, std::size_t itemLimit,
+                 const char* what, const std::uint8_t* kinds, const std::uint8_t* lengths, const std::uint8_t* offsets,
+                 const std::uint8_t* tags, std::vector<ContainerEntry>& entries, std::string* error) {
     entries.clear();
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t kind = bytes[kindsAt + i];
-        const std::int64_t length = readI32(bytes.data() + lengthsAt + 4 * i);
-        const std::int64_t offset = readI32(bytes.data() + offsetsAt + 4 * i);
+        const std::uint8_t kind = kinds[i];
+        const std::int64_t length = readI32(lengths + 4 * i);
+        const std::int64_t offset = readI32(offsets + 4 * i);
         if (offset < 0 || length < 0)
             return fail(error, format("%s entry %zu (kind %u) has a negative offset or length (%" PRId64 ", %" PRId64 ")",
                                       what, i, unsigned(kind), offset, length));
@@ -56,10 +61,22 @@ bool readEntries(const Bytes& bytes, std::size_t count, std::size_t dataStart, s
                                       what, i, unsigned(kind), length, itemLimit >> 20));
         ContainerEntry entry;
         entry.kind = kind;
-        entry.tag = tagsAt ? bytes[tagsAt + i] : 0;
+        entry.tag = tags ? tags[i] : 0;
         entry.offset = dataStart + static_cast<std::size_t>(offset);
         entry.length = static_cast<std::size_t>(length);
         entries.push_back(entry);
+    }
+    return true;
+}
+
+// Reads exactly `length` bytes at `offset`; false at the file's end or on an error.
+bool readAt(int fd, std::uint8_t* out, std::size_t length, std::size_t offset) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, out + done, length - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
     }
     return true;
 }
@@ -84,12 +101,11 @@ const char* containerTypeName(ContainerType type) {
     return "album";
 }
 
-std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType type, std::string* error) {
-    const std::size_t size = bytes.size();
+std::optional<AlbumContainer> AlbumContainer::verify(const std::uint8_t* p, std::size_t size, ContainerType type,
+                                                     const AlbumDirAt& albumDirAt, std::string* error) {
     const bool network = type == ContainerType::NetworkTemplate || type == ContainerType::NetworkAlbum;
     const bool withAlbum = type == ContainerType::Album || type == ContainerType::NetworkAlbum;
     const std::size_t itemLimit = network ? kMaxNetworkItemBytes : kMaxItemBytes;
-    const std::uint8_t* p = bytes.data();
 
     if (size > kMaxFileBytes) {
         fail(error, format("file is %zu bytes, more than the 80 MiB a %s may have", size, containerTypeName(type)));
@@ -122,18 +138,25 @@ std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType t
     }
     AlbumContainer result;
     result.type_ = type;
+    result.albumFlag_ = p[kAlbumFlagAt] == 1;
     result.templatePartEnd_ = kTemplateDataOffset + static_cast<std::size_t>(templateLength);
 
     std::size_t albumCount = 0;
     std::size_t albumDataLength = 0;
     const std::size_t dir = result.templatePartEnd_;
+    const std::uint8_t* block = nullptr;  // the album directory: block[k] is the file's byte dir + k
     if (withAlbum) {
         if (size < dir + kAlbumDirSize) {
             fail(error, format("file ends inside the album directory (%zu bytes, directory at %zu)", size, dir));
             return std::nullopt;
         }
+        block = albumDirAt(dir);
+        if (!block) {
+            fail(error, format("cannot read the album directory at %zu", dir));
+            return std::nullopt;
+        }
         const int kind = network ? kCheckNetworkDir : kCheckAlbumDir;
-        if (computeCheck(kind, p + dir, kAlbumDirCheckedBytes) != readU16(p + dir + kAlbumDirCheckRel)) {
+        if (computeCheck(kind, block, kAlbumDirCheckedBytes) != readU16(block + kAlbumDirCheckRel)) {
             fail(error, "album directory check value does not match");
             return std::nullopt;
         }
@@ -161,7 +184,7 @@ std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType t
             return std::nullopt;
         }
         albumDataLength = static_cast<std::size_t>(dataLength);
-        albumCount = readU16(p + dir + kAlbumCountRel);
+        albumCount = readU16(block + kAlbumCountRel);
         if (albumCount > kMaxAlbumEntries) {
             fail(error, format("album directory lists %zu entries, at most %zu are possible", albumCount, kMaxAlbumEntries));
             return std::nullopt;
@@ -174,18 +197,59 @@ std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType t
                            kMaxTemplateEntries));
         return std::nullopt;
     }
-    if (!readEntries(bytes, templateCount, kTemplateDataOffset, static_cast<std::size_t>(templateLength), itemLimit,
-                     "template", kTemplateKindsAt, kTemplateLengthsAt, kTemplateOffsetsAt, 0,
+    if (!readEntries(templateCount, kTemplateDataOffset, static_cast<std::size_t>(templateLength), itemLimit,
+                     "template", p + kTemplateKindsAt, p + kTemplateLengthsAt, p + kTemplateOffsetsAt, nullptr,
                      result.templateEntries_, error))
         return std::nullopt;
     if (withAlbum &&
-        !readEntries(bytes, albumCount, dir + kAlbumDirSize, albumDataLength, itemLimit, "album",
-                     dir + kAlbumKindsRel, dir + kAlbumLengthsRel, dir + kAlbumOffsetsRel, dir + kAlbumTagsRel,
-                     result.albumEntries_, error))
+        !readEntries(albumCount, dir + kAlbumDirSize, albumDataLength, itemLimit, "album", block + kAlbumKindsRel,
+                     block + kAlbumLengthsRel, block + kAlbumOffsetsRel, block + kAlbumTagsRel, result.albumEntries_,
+                     error))
         return std::nullopt;
-
-    result.bytes_ = std::move(bytes);
     return result;
+}
+
+std::optional<AlbumContainer> AlbumContainer::parse(Bytes bytes, ContainerType type, std::string* error) {
+    const std::uint8_t* p = bytes.data();
+    auto result = verify(p, bytes.size(), type, [p](std::size_t dir) { return p + dir; }, error);
+    if (result) result->bytes_ = std::move(bytes);
+    return result;
+}
+
+std::optional<AlbumContainer> AlbumContainer::readDirectories(int fd, ContainerType type, std::string* error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fail(error, "not a regular file");
+        return std::nullopt;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size > kMaxFileBytes) {
+        fail(error, format("file is %zu bytes, more than the 80 MiB a %s may have", size, containerTypeName(type)));
+        return std::nullopt;
+    }
+    // The header and the template directory; verify() checks the size before it looks further.
+    std::vector<std::uint8_t> head(std::min(size, kTemplateDataOffset));
+    if (!readAt(fd, head.data(), head.size(), 0)) {
+        fail(error, "cannot read the header");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> block(kAlbumDirSize);
+    auto result = verify(head.data(), size, type,
+                         [&](std::size_t dir) { return readAt(fd, block.data(), block.size(), dir) ? block.data() : nullptr; },
+                         error);
+    if (result) result->fd_ = fd;
+    return result;
+}
+
+std::optional<Bytes> AlbumContainer::itemCopy(const ContainerEntry& entry) const {
+    if (fd_ < 0) {
+        const auto item = itemBytes(entry);
+        if (item.size() != entry.length) return std::nullopt;
+        return Bytes(item.begin(), item.end());
+    }
+    Bytes out(entry.length);
+    if (!readAt(fd_, out.data(), out.size(), entry.offset)) return std::nullopt;
+    return out;
 }
 
 std::optional<AlbumContainer> AlbumContainer::load(const std::filesystem::path& file, ContainerType type,
@@ -238,30 +302,37 @@ std::size_t AlbumContainer::count(ItemKind kind) const {
 std::optional<Bytes> AlbumContainer::sceneScript() const {
     const ContainerEntry* entry = findLast(ItemKind::SceneScript);
     if (!entry) return std::nullopt;
-    return unscrambleBytes(itemBytes(*entry), kSceneScriptAddend);
+    const auto item = itemCopy(*entry);
+    if (!item) return std::nullopt;
+    return unscrambleBytes(*item, kSceneScriptAddend);
 }
 
 std::optional<Bytes> AlbumContainer::cropTable() const {
     if (type_ == ContainerType::NetworkAlbum) {
         const ContainerEntry* entry = findLast(ItemKind::NetworkCropTable);
         if (!entry) return std::nullopt;
-        auto item = itemBytes(*entry);
-        return Bytes(item.begin(), item.end());
+        return itemCopy(*entry);
     }
     const ContainerEntry* entry = findLast(ItemKind::CropTable);
     if (!entry) return std::nullopt;
-    return unscrambleBytes(itemBytes(*entry), kCropTableAddend);
+    const auto item = itemCopy(*entry);
+    if (!item) return std::nullopt;
+    return unscrambleBytes(*item, kCropTableAddend);
 }
 
-std::optional<std::span<const std::uint8_t>> AlbumContainer::music() const {
+const ContainerEntry* AlbumContainer::musicEntry() const {
     if (type_ == ContainerType::NetworkAlbum) {
         for (const auto& entry : albumEntries_)
             if (entry.kind == static_cast<std::uint8_t>(ItemKind::NetworkMp3) ||
                 entry.kind == static_cast<std::uint8_t>(ItemKind::NetworkWav))
-                return itemBytes(entry);
-        return std::nullopt;
+                return &entry;
+        return nullptr;
     }
-    const ContainerEntry* entry = findFirst(ItemKind::Music);
+    return findFirst(ItemKind::Music);
+}
+
+std::optional<std::span<const std::uint8_t>> AlbumContainer::music() const {
+    const ContainerEntry* entry = musicEntry();
     if (!entry) return std::nullopt;
     return itemBytes(*entry);
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,20 +122,28 @@ public:
     // Reads the whole file (at most 80 MiB) and verifies it.
     static std::optional<AlbumContainer> load(const std::filesystem::path& file, ContainerType type,
                                               std::string* error = nullptr);
+    // Verifies the open file from its header and directories alone, without reading its items:
+    // the same checks as load. Items are then read from `fd` (which the caller keeps open) by
+    // itemCopy, sceneScript and cropTable; itemBytes, music and image have nothing to show.
+    static std::optional<AlbumContainer> readDirectories(int fd, ContainerType type, std::string* error = nullptr);
 
     ContainerType type() const { return type_; }
     bool hasAlbumPart() const { return type_ == ContainerType::Album || type_ == ContainerType::NetworkAlbum; }
     const Bytes& bytes() const { return bytes_; }
     // Header byte 151 equals 1.
-    bool albumFlag() const { return bytes_[container::kAlbumFlagAt] == 1; }
+    bool albumFlag() const { return albumFlag_; }
     // Template data offset + template data length: where an album part begins (or would begin).
     std::size_t templatePartEnd() const { return templatePartEnd_; }
 
     const std::vector<ContainerEntry>& templateEntries() const { return templateEntries_; }
     const std::vector<ContainerEntry>& albumEntries() const { return albumEntries_; }
+    // An item inside the bytes held (empty for a container read by readDirectories).
     std::span<const std::uint8_t> itemBytes(const ContainerEntry& entry) const {
+        if (entry.offset > bytes_.size() || entry.length > bytes_.size() - entry.offset) return {};
         return {bytes_.data() + entry.offset, entry.length};
     }
+    // A copy of an item, from the bytes held or from the file; nothing when it cannot be read.
+    std::optional<Bytes> itemCopy(const ContainerEntry& entry) const;
 
     // Finding items. Template kinds (120-123) are looked up in the template directory, all others
     // in the album directory.
@@ -148,6 +157,7 @@ public:
     // The crop table with caption lines (last kind-138 entry, unscrambled; kind 202 in a network album).
     std::optional<Bytes> cropTable() const;
     // The music file: first kind-139 entry (first 203 or 204 in a network album).
+    const ContainerEntry* musicEntry() const;
     std::optional<std::span<const std::uint8_t>> music() const;
     // Image k (from 0) of a kind: backgrounds, animations, frames or photos.
     std::optional<std::span<const std::uint8_t>> image(ItemKind kind, std::size_t k) const;
@@ -155,8 +165,16 @@ public:
 private:
     AlbumContainer() = default;
     const std::vector<ContainerEntry>& directoryFor(ItemKind kind) const;
+    // The album directory block of the file at `dir` (kAlbumDirSize bytes), or null.
+    using AlbumDirAt = std::function<const std::uint8_t*(std::size_t dir)>;
+    // The checks of every type on the header at `p` (the whole file, or at least its first
+    // kTemplateDataOffset bytes) of a file of `size` bytes.
+    static std::optional<AlbumContainer> verify(const std::uint8_t* p, std::size_t size, ContainerType type,
+                                                const AlbumDirAt& albumDirAt, std::string* error);
 
     Bytes bytes_;
+    int fd_ = -1;   // items are read from here when bytes_ does not hold them
+    bool albumFlag_ = false;
     ContainerType type_ = ContainerType::Album;
     std::size_t templatePartEnd_ = 0;
     std::vector<ContainerEntry> templateEntries_;

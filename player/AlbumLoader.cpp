@@ -3,14 +3,22 @@
 #include "core/FileIO.h"
 #include "formats/AlbumContainer.h"
 #include "formats/PhotoCropTable.h"
+#include "platform/RegularFile.h"
 #include "player/PhotoAssignment.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace kalimo {
 
 namespace {
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
 
 std::string_view textOf(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -33,8 +41,17 @@ bool loadAlbumModel(const AlbumLoadSettings& settings, SceneModel& model, AlbumL
     AlbumLoadInfo& out = info ? *info : local;
     out = AlbumLoadInfo{};
 
+    // Only the directories and the few items needed here are read: the pictures are read later,
+    // item by item, and reading the whole album first would cost its size in fresh pages.
+    FileReadStatus status;
+    const int fd = platform::openRegularFile(settings.albumPath, nullptr, &status);
+    if (fd < 0) {
+        if (error) *error = cannotRead(settings.albumPath, status);
+        return false;
+    }
+    const FileCloser closer{fd};
     std::string reason;
-    auto album = AlbumContainer::load(settings.albumPath, ContainerType::Album, &reason);
+    auto album = AlbumContainer::readDirectories(fd, ContainerType::Album, &reason);
     if (!album) {
         if (error) *error = reason.empty() ? "cannot read " + settings.albumPath.string() : reason;
         return false;
@@ -67,7 +84,9 @@ bool loadAlbumModel(const AlbumLoadSettings& settings, SceneModel& model, AlbumL
     const std::filesystem::path musicFile = dir / kAlbumMusicFile;
     if (settings.extractToProgramDir) removeQuietly(musicFile);
     if (settings.extractToProgramDir && settings.musicOn && settings.albumMusicOn) {
-        if (auto music = album->music()) out.musicWritten = writeFileAtomic(musicFile, music->data(), music->size());
+        if (const ContainerEntry* entry = album->musicEntry())
+            if (auto music = album->itemCopy(*entry))
+                out.musicWritten = writeFileAtomic(musicFile, music->data(), music->size());
     }
 
     out.albumFlag = album->albumFlag();

@@ -318,16 +318,17 @@ bool Loader::run(std::string& error) {
     }
     std::string reason;
     {
-        // Opened before it is verified: a file put in its place afterwards is never read instead.
+        // Verified and read through one open file: a file put in its place afterwards is never
+        // read instead, and only the directories are read before the pictures.
         FileReadStatus status;
-        file_ = platform::openRegularFile(options_.albumPath, container::kMaxFileBytes, nullptr, &status);
-        auto album = AlbumContainer::load(options_.albumPath, ContainerType::Album, &reason);
-        if (!album) {
-            error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
-            return false;
-        }
+        file_ = platform::openRegularFile(options_.albumPath, nullptr, &status);  // the size is checked below
         if (file_ < 0) {
             error = cannotRead(options_.albumPath, status);
+            return false;
+        }
+        auto album = AlbumContainer::readDirectories(file_, ContainerType::Album, &reason);
+        if (!album) {
+            error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
             return false;
         }
         templateEntries_ = album->templateEntries();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -19,9 +22,30 @@ using test::resign;
 
 std::string textOf(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The bytes as an open file (in memory, no disk).
+struct MemoryFile {
+    int fd;
+    explicit MemoryFile(const Bytes& bytes) : fd(::memfd_create("album", MFD_CLOEXEC)) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    ~MemoryFile() { ::close(fd); }
+};
+
+// Why the bytes are refused, or "accepted"; reading only the directories of the same bytes as a
+// file must come to the same verdict and the same directories.
 std::string rejectReason(const Bytes& bytes, ContainerType type = ContainerType::Album) {
-    std::string error;
+    std::string error, fromFile;
     auto parsed = AlbumContainer::parse(bytes, type, &error);
+    const MemoryFile file(bytes);
+    auto directories = AlbumContainer::readDirectories(file.fd, type, &fromFile);
+    EXPECT_EQ(bool(parsed), bool(directories));
+    EXPECT_EQ(error, fromFile);
+    if (parsed && directories) {
+        EXPECT_EQ(parsed->templateEntries().size(), directories->templateEntries().size());
+        EXPECT_EQ(parsed->albumEntries().size(), directories->albumEntries().size());
+        EXPECT_EQ(parsed->albumFlag(), directories->albumFlag());
+    }
     if (parsed) return "accepted";
     EXPECT_FALSE(error.empty());
     return error;
@@ -45,6 +69,19 @@ TEST(AlbumContainerTest, ReadsEveryItemOfAValidAlbum) {
     EXPECT_FALSE(album->image(ItemKind::Photo, 2));
     EXPECT_FALSE(album->image(ItemKind::Frame, 1));
     EXPECT_EQ(album->templatePartEnd(), albumDirOf(album->bytes()));
+
+    // The same album read through its directories alone: the items come from the file.
+    const MemoryFile file(album->bytes());
+    auto fromFile = AlbumContainer::readDirectories(file.fd, ContainerType::Album, &error);
+    ASSERT_TRUE(fromFile) << error;
+    EXPECT_EQ(textOf(*fromFile->sceneScript()), test::kScript);
+    EXPECT_EQ(textOf(*fromFile->cropTable()), test::kCropTable);
+    ASSERT_TRUE(fromFile->musicEntry());
+    EXPECT_EQ(textOf(*fromFile->itemCopy(*fromFile->musicEntry())), "ID3 music");
+    EXPECT_TRUE(fromFile->itemBytes(*fromFile->musicEntry()).empty()) << "no bytes are held";
+    // A file cut short since it was verified: the item is not there to read.
+    ASSERT_EQ(::ftruncate(file.fd, off_t(fromFile->musicEntry()->offset + 2)), 0);
+    EXPECT_FALSE(fromFile->itemCopy(*fromFile->musicEntry()));
 
     // An album read as a template: only the template part counts.
     auto asTemplate = AlbumContainer::verifyTemplate(album->bytes(), &error);
