@@ -35,6 +35,12 @@ KeepFreedBlocks::~KeepFreedBlocks() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kUsualLimit);
     mallopt(M_TRIM_THRESHOLD, kUsualLimit);
+#endif
+    returnFreedBlocks();
+}
+
+void returnFreedBlocks() {
+#if defined(__GLIBC__)
     malloc_trim(0);
 #endif
 }

@@ -16,4 +16,7 @@ public:
     KeepFreedBlocks& operator=(const KeepFreedBlocks&) = delete;
 };
 
+// Hands the blocks every thread's heap keeps after they were freed back to the system.
+void returnFreedBlocks();
+
 }  // namespace kalimo

@@ -241,14 +241,17 @@ std::optional<AlbumContainer> AlbumContainer::readDirectories(int fd, ContainerT
     return result;
 }
 
+bool AlbumContainer::readItemInto(const ContainerEntry& entry, std::uint8_t* out) const {
+    if (fd_ >= 0) return readAt(fd_, out, entry.length, entry.offset);
+    const auto item = itemBytes(entry);
+    if (item.size() != entry.length) return false;
+    std::copy(item.begin(), item.end(), out);
+    return true;
+}
+
 std::optional<Bytes> AlbumContainer::itemCopy(const ContainerEntry& entry) const {
-    if (fd_ < 0) {
-        const auto item = itemBytes(entry);
-        if (item.size() != entry.length) return std::nullopt;
-        return Bytes(item.begin(), item.end());
-    }
     Bytes out(entry.length);
-    if (!readAt(fd_, out.data(), out.size(), entry.offset)) return std::nullopt;
+    if (!readItemInto(entry, out.data())) return std::nullopt;
     return out;
 }
 

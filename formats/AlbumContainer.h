@@ -144,6 +144,9 @@ public:
     }
     // A copy of an item, from the bytes held or from the file; nothing when it cannot be read.
     std::optional<Bytes> itemCopy(const ContainerEntry& entry) const;
+    // The item's entry.length bytes into `out`; false when the file no longer holds them (cut
+    // short since it was verified).
+    bool readItemInto(const ContainerEntry& entry, std::uint8_t* out) const;
 
     // Finding items. Template kinds (120-123) are looked up in the template directory, all others
     // in the album directory.

@@ -1,6 +1,7 @@
 #include "player/PictureLoading.h"
 
 #include "core/FileIO.h"
+#include "core/FreedBlocks.h"
 #include "formats/AlbumContainer.h"
 #include "player/AlbumLoader.h"
 #include "player/PlayerEngine.h"
@@ -15,9 +16,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -43,14 +41,6 @@ void rewritePixels(Surface& surface, const Rect& area, Rule rule) {
         for (int x = r.left; x < r.right; ++x) row[x] = rule(row[x]);
     }
     surface.unlock();
-}
-
-// Gives the heap's freed memory back to the system. The decoders' working blocks, freed on the
-// loading threads, would otherwise stay with those threads' heaps for the rest of the show.
-void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 const char* kindName(ItemKind kind) {
@@ -136,15 +126,7 @@ private:
     // file no longer holds it (cut short since) or memory is short.
     const std::uint8_t* readItem(const ContainerEntry& entry, ItemBuffer& buffer) const {
         std::uint8_t* bytes = buffer.reserve(entry.length);
-        if (!bytes) return nullptr;
-        std::size_t done = 0;
-        while (done < entry.length) {
-            const ssize_t n = ::pread(file_, bytes + done, entry.length - done, off_t(entry.offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return nullptr;
-            done += std::size_t(n);
-        }
-        return bytes;
+        return bytes && album_->readItemInto(entry, bytes) ? bytes : nullptr;
     }
     // Only where the picture was drawn: the rest of the fresh surface is zero, which both rules
     // keep, and rewriting it would take pages from the system that nothing else needs.
@@ -179,7 +161,7 @@ private:
     std::vector<Surface*> warm_;   // work surfaces to warm beside the pictures
     // The album's verified directories; its items are read from the open file one at a time, so
     // that the whole file is not held while the pool fills up (it would add its size to the peak).
-    std::vector<ContainerEntry> templateEntries_, albumEntries_;
+    std::optional<AlbumContainer> album_;
     int file_ = -1;
 };
 
@@ -189,7 +171,7 @@ void Loader::listKind(ItemKind kind, int count,
     const bool useTestBackground = kind == ItemKind::Background &&
                                    std::filesystem::exists(options_.appDir / kTestBackgroundFile, ec1) &&
                                    std::filesystem::exists(options_.appDir / kTestScriptFile, ec2);
-    const auto& entries = kind == ItemKind::Photo ? albumEntries_ : templateEntries_;
+    const auto& entries = kind == ItemKind::Photo ? album_->albumEntries() : album_->templateEntries();
     const SceneModel& model = engine_.model();
     int k = 0;
     for (const ContainerEntry& entry : entries) {
@@ -237,7 +219,7 @@ bool Loader::runAlone(std::string& error) {
         pause(kPicturePauseMs);
         if (!job.ok) failedKind = job.kind;
     }
-    returnFreedMemory();
+    returnFreedBlocks();
     for (Surface* surface : warm_) {
         if (!running()) break;
         warm(*surface);
@@ -285,7 +267,7 @@ bool Loader::runOnHelpers(std::string& error) {
                 // Then the work surfaces, so that no frame waits for the system's pages; first the
                 // decoders' freed blocks go back, or they would add to the show's peak meanwhile.
                 // How much of an animation cache is needed is known once every picture is decoded.
-                returnFreedMemory();
+                returnFreedBlocks();
                 while (running()) {
                     const std::size_t i = nextWarm.fetch_add(1);
                     if (i >= warm_.size()) break;
@@ -326,13 +308,11 @@ bool Loader::run(std::string& error) {
             error = cannotRead(options_.albumPath, status);
             return false;
         }
-        auto album = AlbumContainer::readDirectories(file_, ContainerType::Album, &reason);
-        if (!album) {
+        album_ = AlbumContainer::readDirectories(file_, ContainerType::Album, &reason);
+        if (!album_) {
             error = reason.empty() ? "cannot read " + options_.albumPath.string() : reason;
             return false;
         }
-        templateEntries_ = album->templateEntries();
-        albumEntries_ = album->albumEntries();
     }
 
     const SceneModel& model = engine_.model();
@@ -390,7 +370,7 @@ void cleanFrameKeys(Surface& surface, const Rect& area) {
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error) {
     std::string reason;
     const bool ok = Loader(engine, options).run(reason);
-    returnFreedMemory();  // nothing more is decoded
+    returnFreedBlocks();  // nothing more is decoded
     if (ok) return true;
     engine.pool().release();
     if (error) *error = reason;

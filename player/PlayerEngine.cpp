@@ -383,13 +383,11 @@ void PlayerEngine::prepareScreenStart(const ScreenRecord& s) {
         to.outH = from.outH;
     };
     for (int j = 0; j < std::min<int>(s.smallCount, kMaxSmallPhotos); ++j) {
-        if (made && j < ahead.cardsBuilt) {
+        const bool halfMade = made && j == ahead.cardsBuilt && ahead.cardPhotos;
+        if ((made && j < ahead.cardsBuilt) || halfMade) {
             take(state_.front[j], ahead.front[j]);
             take(state_.reverse[j], ahead.reverse[j]);
-        } else if (made && j == ahead.cardsBuilt && ahead.cardPhotos) {
-            take(state_.front[j], ahead.front[j]);
-            take(state_.reverse[j], ahead.reverse[j]);
-            finishCards(*this, s, j, state_.front[j], state_.reverse[j]);
+            if (halfMade) finishCards(*this, s, j, state_.front[j], state_.reverse[j]);
         } else {
             buildCardSurfaces(*this, s, j, state_.front[j], state_.reverse[j]);
         }
@@ -430,8 +428,8 @@ bool PlayerEngine::startAheadStep(int k) {
         ahead_.captionDrawn = true;
         return true;
     }
+    if (startAheadMade(k)) return false;
     const int j = ahead_.cardsBuilt;
-    if (j >= std::min<int>(s.smallCount, kMaxSmallPhotos)) return false;
     if (!ahead_.cardPhotos && buildCardPhotos(*this, s, j, ahead_.front[j], ahead_.reverse[j])) {
         ahead_.cardPhotos = true;
         return true;
@@ -472,10 +470,13 @@ void PlayerEngine::requestCardMask(int background, const Rect16& cardRect, int s
 bool PlayerEngine::buildPending() const {
     if (state_.build.count != 0 || state_.build.status == kBuildFinished) return true;
     const int k = startAheadTarget();
-    if (k < 0) return false;
+    return k >= 0 && !startAheadMade(k);
+}
+
+bool PlayerEngine::startAheadMade(int k) const {
     const ScreenRecord& s = model_.screens[std::size_t(k)];
-    return ahead_.screen != k || !ahead_.cacheFilled || !ahead_.captionDrawn ||
-           ahead_.cardsBuilt < std::min<int>(s.smallCount, kMaxSmallPhotos);
+    return ahead_.screen == k && ahead_.cacheFilled && ahead_.captionDrawn &&
+           ahead_.cardsBuilt >= std::min<int>(s.smallCount, kMaxSmallPhotos);
 }
 
 void PlayerEngine::buildStep() {

@@ -250,6 +250,8 @@ private:
     int startAheadTarget() const;
     // Makes one piece of screen k's start ahead; false when all of it is made.
     bool startAheadStep(int k);
+    // Screen k's start is made ahead whole.
+    bool startAheadMade(int k) const;
     int cardRowsUsed(int slot, bool reverse) const;
 
     SceneModel& model_;
