@@ -1,0 +1,2 @@
+// A folder the check has never heard of is held to the logic rules.
+#include <QLabel>
