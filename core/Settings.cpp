@@ -41,6 +41,8 @@ void Settings::setPhotoTimeIndex(int index) { writeInt("P_TIME", index); }
 int Settings::effectTimeIndex() const { return 3; }
 int Settings::waitTimeIndex() const { return readRanged("W_TIME", 3, kWaitTimeItems - 1, 3); }
 void Settings::setWaitTimeIndex(int index) { writeInt("W_TIME", index); }
+bool Settings::quietWhileFullScreen() const { return readInt("QUIET_FULLSCREEN", 1) != 0; }
+void Settings::setQuietWhileFullScreen(bool on) { writeInt("QUIET_FULLSCREEN", on ? 1 : 0); }
 bool Settings::hardwareAcceleration() const { return readFlag("ALPHA_EFFECT"); }
 void Settings::setHardwareAcceleration(bool on) { writeFlag("ALPHA_EFFECT", on); }
 bool Settings::lockOnResume() const { return readFlag("PASSWORD"); }

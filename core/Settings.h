@@ -56,6 +56,10 @@ public:
     // W_TIME: entry of the idle-wait list. 3; outside the list reads as 3.
     int waitTimeIndex() const;
     void setWaitTimeIndex(int index);
+    // QUIET_FULLSCREEN: no show starts while a program in front covers its whole monitor (a game, a
+    // video, a presentation). On unless stored as 0.
+    bool quietWhileFullScreen() const;
+    void setQuietWhileFullScreen(bool on);
     // ALPHA_EFFECT: "3D图形硬件加速". Anything but 1 reads as off.
     bool hardwareAcceleration() const;
     void setHardwareAcceleration(bool on);

@@ -36,6 +36,9 @@ public:
     virtual bool inhibited() = 0;
     // Activity reported by others since the last call (SimulateUserActivity on our service).
     virtual bool takeReportedActivity() { return false; }
+    // Another program's window has the focus and covers its whole monitor; false where the session
+    // cannot tell.
+    virtual bool fullScreenInFront() { return false; }
     // The platform's own saver: switch it off (never in the desktop's stored settings), reset its
     // count during a show, and hold an inhibit while a show runs.
     virtual void suppressPlatformSaver() = 0;
@@ -58,6 +61,7 @@ public:
     std::optional<std::int64_t> idleMs;
     std::optional<bool> locked;
     bool inhibit = false;
+    bool fullScreen = false;
     bool reported = false;
     int suppressions = 0;
     int resets = 0;
@@ -79,6 +83,7 @@ public:
     std::optional<std::int64_t> sessionIdleMs() override { return idleMs; }
     std::optional<bool> sessionLocked() override { return locked; }
     bool inhibited() override { return inhibit; }
+    bool fullScreenInFront() override { return fullScreen; }
     bool takeReportedActivity() override { return std::exchange(reported, false); }
     void suppressPlatformSaver() override { ++suppressions; }
     void resetPlatformSaver() override { ++resets; }

@@ -52,8 +52,9 @@ IdleActions IdleWatch::tick(const IdleObservation& in) {
         state_.idleSince = now;
     }
 
-    // Another program's idle inhibit (a video, a presentation) holds the clock.
-    if (in.inhibited) state_.idleSince = now;
+    // Another program's idle inhibit (a video, a presentation) holds the clock, and so does a
+    // program in front that fills its monitor without asking.
+    if (in.inhibited || in.fullScreenInFront) state_.idleSince = now;
 
     // 4. A locked workstation is the platform's business: the clock restarts.
     if (in.sessionLocked) {

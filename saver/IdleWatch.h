@@ -45,6 +45,9 @@ struct IdleObservation {
     std::optional<std::int64_t> sessionIdleMs;
     bool sessionLocked = false;        // the workstation is locked (unknown counts as not)
     bool inhibited = false;            // another program holds an idle inhibit
+    // The window in front covers its whole monitor and the user asked for quiet then (games and
+    // video players that send no inhibit).
+    bool fullScreenInFront = false;
     bool saverRunning = false;         // a show is on
     bool launchUnderWay = false;       // a launch was decided and has not finished yet
     int waitTimeIndex = 3;             // W_TIME

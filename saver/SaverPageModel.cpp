@@ -112,6 +112,7 @@ SaverPageSettings loadSaverPageSettings(const Settings& s, int resolutionCount) 
     SaverPageSettings v;
     v.type = s.lastSaverType();
     v.waitIndex = s.waitTimeIndex();
+    v.quietFullScreen = s.quietWhileFullScreen();
     v.music = s.backgroundMusic();
     v.password = s.lockOnResume();
     v.exitMusicClose = s.stopMusicOnExit();
@@ -138,6 +139,7 @@ bool saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& v) {
         put("SCREEN_EFFECT", v.effectIndex);
         put("P_TIME", v.photoTimeIndex);
         put("W_TIME", v.waitIndex);
+        put("QUIET_FULLSCREEN", v.quietFullScreen);
         put("ALPHA_EFFECT", v.alphaEffect);
         put("PASSWORD", v.password);
         put("MUSIC", v.music);

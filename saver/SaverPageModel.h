@@ -67,6 +67,7 @@ OutputChoice outputChoiceFor(const std::string& item);
 struct SaverPageSettings {
     int type = kSaverAlbum;        // LAST_TYPE
     int waitIndex = 3;             // W_TIME
+    bool quietFullScreen = true;   // QUIET_FULLSCREEN
     bool music = false;            // MUSIC
     bool password = false;         // PASSWORD
     bool exitMusicClose = false;   // EXIT_MUSIC_CLOSE

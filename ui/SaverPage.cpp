@@ -114,6 +114,8 @@ void SaverPage::build() {
     fillCombo(waitTime_, waitTimeItems());
     grid->addWidget(waitTime_, row, 1);
     grid->addWidget(label("分钟", "waitTimeUnit"), row++, 2);
+    quietFullScreen_ = named(new QCheckBox(QString::fromUtf8("全屏程序运行时不启动屏保")), "quietFullScreen");
+    grid->addWidget(quietFullScreen_, row++, 0, 1, 3);
 
     grid->addWidget(label("背景音乐:", "musicLabel"), row, 0);
     music_ = named(new QCheckBox(QString::fromUtf8("启用")), "music");
@@ -280,6 +282,7 @@ void SaverPage::connectControls() {
     };
     check(music_, &SaverPageSettings::music);
     check(password_, &SaverPageSettings::password);
+    check(quietFullScreen_, &SaverPageSettings::quietFullScreen);
     check(exitMusicClose_, &SaverPageSettings::exitMusicClose);
     check(alphaEffect_, &SaverPageSettings::alphaEffect);
     check(albumMusic_, &SaverPageSettings::albumMusic);
@@ -423,6 +426,7 @@ void SaverPage::refresh() {
     waitTime_->setCurrentIndex(v.waitIndex);
     music_->setChecked(v.music);
     password_->setChecked(v.password);
+    quietFullScreen_->setChecked(v.quietFullScreen);
     exitMusicClose_->setChecked(v.exitMusicClose);
     alphaEffect_->setChecked(v.alphaEffect);
     albumMusic_->setChecked(v.albumMusic);

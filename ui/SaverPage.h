@@ -79,6 +79,7 @@ private:
     QComboBox* waitTime_ = nullptr;
     QCheckBox* music_ = nullptr;
     QCheckBox* password_ = nullptr;
+    QCheckBox* quietFullScreen_ = nullptr;
     QCheckBox* exitMusicClose_ = nullptr;
     QCheckBox* alphaEffect_ = nullptr;
     QCheckBox* albumMusic_ = nullptr;

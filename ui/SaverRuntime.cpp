@@ -93,6 +93,7 @@ void SaverRuntime::tick() {
     const std::optional<bool> locked = session.sessionLocked();
     in.sessionLocked = locked.value_or(false);
     in.inhibited = session.inhibited();
+    in.fullScreenInFront = iniInt(config, "QUIET_FULLSCREEN").value_or(1) != 0 && session.fullScreenInFront();
     if (session.takeReportedActivity()) watch_.activity(now);
     in.saverRunning = ctx.saverRunning.load() || launcher_.running();
     in.launchUnderWay = launcher_.busy() || launchPending_;

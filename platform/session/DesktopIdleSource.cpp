@@ -170,6 +170,9 @@ bool DesktopIdleSource::takeReportedActivity() {
     return own && own->takeActivity();
 }
 
+// Wayland gives no client the stacking order; there only inhibits hold the clock.
+bool DesktopIdleSource::fullScreenInFront() { return !wayland_ && x11_.fullScreenInFront(); }
+
 void DesktopIdleSource::suppressPlatformSaver() { x11_.suppressSaver(); }
 
 void DesktopIdleSource::resetPlatformSaver() { x11_.resetSaver(); }

@@ -34,6 +34,7 @@ public:
     std::optional<bool> sessionLocked() override;
     bool inhibited() override;
     bool takeReportedActivity() override;
+    bool fullScreenInFront() override;
     void suppressPlatformSaver() override;
     void resetPlatformSaver() override;
     void beginShowInhibit() override;

@@ -23,6 +23,10 @@ public:
     void resetSaver();
     // Presses and releases the left button where the pointer is; false without XTest.
     bool click();
+    // The window in front (the window manager's active window, else the focus window's top level)
+    // belongs to another process and covers a whole monitor, or says it is full screen. Desktop
+    // and dock windows never count.
+    bool fullScreenInFront();
 
 private:
     struct Impl;

@@ -92,6 +92,7 @@ TEST(IdleWatchTest, HoldsAndSessionStates) {
          },
          false},
         {"inhibited", [](IdleObservation& in, std::int64_t) { in.inhibited = true; }, false},
+        {"full-screen program in front", [](IdleObservation& in, std::int64_t) { in.fullScreenInFront = true; }, false},
         {"session locked", [](IdleObservation& in, std::int64_t) { in.sessionLocked = true; }, false},
         {"show running", [](IdleObservation& in, std::int64_t) { in.saverRunning = true; }, false},
         {"launch under way", [](IdleObservation& in, std::int64_t) { in.launchUnderWay = true; }, false},
