@@ -3,10 +3,14 @@
 #include "player/ShowRenderer.h"
 #include "player/Surface.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -74,6 +78,20 @@ private:
 };
 
 }  // namespace
+
+std::filesystem::path userVideosDir() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!dir.isEmpty()) return std::filesystem::path(dir.toStdString());
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / "Videos";
+}
+
+std::filesystem::path defaultExportTarget(const std::filesystem::path& album, const std::filesystem::path& videosDir) {
+    std::filesystem::path name = album.stem();
+    if (name.empty() || name == "." || name == "..") name = "Kalimo";
+    name += ".mp4";
+    return videosDir / name;
+}
 
 std::pair<int, int> renderSizeFor(int width, int height) {
     for (const auto& d : kDesignSizes)

@@ -102,6 +102,19 @@ struct ExportResult {
 // size of the closest proportions (1366×768 for 16:9).
 std::pair<int, int> renderSizeFor(int width, int height);
 
+// Where a video goes unless the user chooses: the user's videos folder (XDG_VIDEOS_DIR, else
+// ~/Videos), named after the album. Never beside the album: the screensaver page lists that folder.
+std::filesystem::path userVideosDir();
+std::filesystem::path defaultExportTarget(const std::filesystem::path& album, const std::filesystem::path& videosDir);
+
+// The lengths the export window offers: its text and the seconds (0 = the whole show).
+struct ExportLength {
+    const char* text;
+    int seconds;
+};
+inline constexpr ExportLength kExportLengths[] = {
+    {"整个相册", 0}, {"30 秒", 30}, {"1 分钟", 60}, {"3 分钟", 180}, {"5 分钟", 300}, {"10 分钟", 600}};
+
 // The longest whole show an export follows before it stops anyway (frames at 60 per second).
 inline constexpr int kMaxExportShowFrames = 60 * 60 * 30;
 

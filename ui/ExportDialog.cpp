@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 namespace kalimo::ui {
 
@@ -28,8 +31,7 @@ ExportDialog::ExportDialog(ExportOptions base, ExportServices services, QWidget*
 
     target_ = new QLineEdit;
     target_->setObjectName(QStringLiteral("target"));
-    QFileInfo info(QString::fromStdString(base_.albumPath.string()));
-    target_->setText(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".mp4"));
+    target_->setText(QString::fromStdString(defaultExportTarget(base_.albumPath, userVideosDir()).string()));
     auto* browse = new QPushButton(QStringLiteral("浏览"));
     browse->setObjectName(QStringLiteral("browse"));
     auto* row = new QHBoxLayout;
@@ -46,6 +48,10 @@ ExportDialog::ExportDialog(ExportOptions base, ExportServices services, QWidget*
     fps_->setObjectName(QStringLiteral("fps"));
     fps_->addItems({QStringLiteral("60"), QStringLiteral("30")});
     form->addRow(QStringLiteral("每秒帧数:"), fps_);
+    length_ = new QComboBox;
+    length_->setObjectName(QStringLiteral("length"));
+    for (const ExportLength& l : kExportLengths) length_->addItem(QString::fromUtf8(l.text));
+    form->addRow(QStringLiteral("视频长度:"), length_);
 
     bar_ = new QProgressBar;
     bar_->setObjectName(QStringLiteral("progress"));
@@ -98,6 +104,13 @@ void ExportDialog::startExport() {
     options.width = sizes[size_->currentIndex()][0];
     options.height = sizes[size_->currentIndex()][1];
     options.fps = fps_->currentIndex() == 1 ? 30 : 60;
+    const int lengthIndex = std::clamp(length_->currentIndex(), 0, int(std::size(kExportLengths)) - 1);
+    if (kExportLengths[lengthIndex].seconds > 0) options.seconds = kExportLengths[lengthIndex].seconds;
+    else options.seconds.reset();
+    // The videos folder may not exist yet on a new account.
+    std::error_code ec;
+    const std::filesystem::path folder = options.target.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
     std::unique_ptr<SongSource> song = services_.openSong ? services_.openSong(options.albumPath) : nullptr;
     job_ = std::make_unique<ExportJob>(options, services_.makeWriter(), std::move(song));
     job_->start();

@@ -42,6 +42,7 @@ private:
     QLineEdit* target_ = nullptr;
     QComboBox* size_ = nullptr;
     QComboBox* fps_ = nullptr;
+    QComboBox* length_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* start_ = nullptr;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace kalimo::test {
@@ -89,6 +90,31 @@ struct ExportFixture {
         writeFileAtomic(options.albumPath, tinyAlbum());
     }
 };
+
+// A video goes to the user's videos folder as the XDG user directories name it, never beside the
+// album (the screensaver page lists that folder).
+TEST(VideoExportTest, DefaultTargetIsTheUsersVideosFolder) {
+    TempDir home;
+    const fs::path config = home.path() / "config";
+    fs::create_directories(config);
+    {
+        std::ofstream dirs(config / "user-dirs.dirs");
+        dirs << "XDG_VIDEOS_DIR=\"$HOME/视频\"\n";
+    }
+    const char* oldHome = std::getenv("HOME");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = oldHome ? oldHome : "", savedConfig = oldConfig ? oldConfig : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const fs::path videos = userVideosDir();
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+    if (oldConfig) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(videos, home.path() / "视频");
+
+    EXPECT_EQ(defaultExportTarget("/data/Data/屏保相册/我的相册.sc_", "/v"), fs::path("/v/我的相册.mp4"));
+    EXPECT_EQ(defaultExportTarget("", "/v"), fs::path("/v/Kalimo.mp4"));
+}
 
 TEST(VideoExportTest, RenderSizeAndFade) {
     EXPECT_EQ(renderSizeFor(1024, 768), (std::pair{1024, 768}));
