@@ -77,9 +77,24 @@ void stretch32(const BlitInfo& b);
 // 5-6-5 srcWidth×srcHeight scaled onto 32-bit dstWidth×dstHeight: the same pixels as toXrgb32 and
 // then stretch32, without a whole widened frame in between (each source row is widened once).
 void stretchToXrgb32(const BlitInfo& b);
+// stretchToXrgb32 of the whole frame onto fullWidth×fullHeight, written only in the part of
+// dstWidth×dstHeight at (left, top), to which b.dst points: a window repaints what changed.
+void stretchToXrgb32Part(const BlitInfo& b, int left, int top, int fullWidth, int fullHeight);
+
+// The pixels of a row from the first to the last that differ between two pictures; empty when none.
+struct RowSpan {
+    int first = 0;
+    int end = 0;  // one past the last
+    bool empty() const { return end <= first; }
+};
+// dst := src like copy, writing of each row only its part from the first to the last pixel that
+// differs, which spans[y] then tells (dstHeight entries). A frame that differs a little from the
+// last one costs a compare instead of a copy, and what changed is known.
+void copyChanged(const BlitInfo& b, RowSpan* spans);
 
 // Vector level the fast versions use: the CPU's best, unless lowered (tests run every level).
-// Only the blend has an AVX-512 form: it is the one kernel bound by arithmetic, not by memory.
+// The blend and the keyed copy have AVX-512 forms (the keyed copy for its masked store, which writes
+// only the pixels to keep without reading the destination).
 enum SimdLevel { kSimdPlain = 0, kSimdSse2 = 1, kSimdAvx2 = 2, kSimdAvx512 = 3, kSimdBest = kSimdAvx512 };
 int simdLevel();
 void limitSimdLevel(int level);
@@ -95,6 +110,8 @@ void rotate(const RotateInfo& r);
 void toXrgb32(const BlitInfo& b);
 void stretch32(const BlitInfo& b);
 void stretchToXrgb32(const BlitInfo& b);
+void stretchToXrgb32Part(const BlitInfo& b, int left, int top, int fullWidth, int fullHeight);
+void copyChanged(const BlitInfo& b, RowSpan* spans);
 }  // namespace reference
 
 }  // namespace kalimo::pixelops

@@ -136,12 +136,31 @@ __attribute__((target("avx2"))) void keyedRowAvx2(std::uint16_t* d, const std::u
     }
     keyedRowSse2(d + i, s + i, n - i, key);
 }
+
+// 32 pixels a step: the compare gives the mask of pixels to write and one masked store writes them,
+// never reading the destination. Runs of all-key or key-free pixels take the same one store.
+__attribute__((target("avx512bw"))) void keyedRowAvx512(std::uint16_t* d, const std::uint16_t* s, int n,
+                                                      std::uint16_t key) {
+    const __m512i k = _mm512_set1_epi16(short(key));
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i s0 = _mm512_loadu_si512(s + i), s1 = _mm512_loadu_si512(s + i + 32);
+        _mm512_mask_storeu_epi16(d + i, _mm512_cmpneq_epi16_mask(s0, k), s0);
+        _mm512_mask_storeu_epi16(d + i + 32, _mm512_cmpneq_epi16_mask(s1, k), s1);
+    }
+    for (; i < n; i += 32) {
+        const __mmask32 tail = n - i >= 32 ? ~__mmask32(0) : (__mmask32(1) << (n - i)) - 1;
+        const __m512i sv = _mm512_maskz_loadu_epi16(tail, s + i);
+        _mm512_mask_storeu_epi16(d + i, _mm512_mask_cmpneq_epi16_mask(tail, sv, k), sv);
+    }
+}
 #endif
 
 using KeyedRowFn = void (*)(std::uint16_t*, const std::uint16_t*, int, std::uint16_t);
 
 KeyedRowFn pickKeyedRow() {
 #if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx512) return keyedRowAvx512;
     if (simdLevel() >= kSimdAvx2) return keyedRowAvx2;
     if (simdLevel() >= kSimdSse2) return keyedRowSse2;
 #endif
@@ -567,14 +586,12 @@ void fill(const BlitInfo& b) {
 
 namespace {
 
-#if defined(KALIMO_X86) && defined(__SSE2__)
-// Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
-// source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
-// group is stored to every destination row that repeats the same source row.
 // The source rows of a 32-bit scaling: the picture's own rows, or its 5-6-5 rows each widened into
 // one scratch row when first needed, so that a scaled frame never needs a whole widened copy.
 struct Rows32 {
     const BlitInfo& b;
+    // Where the destination lies in the whole scaled picture of fullWidth × fullHeight.
+    int left = 0, top = 0, fullWidth = 0, fullHeight = 0;
     void (*widen)(std::uint32_t*, const std::uint16_t*, int) = nullptr;
     std::uint32_t* scratchRow = nullptr;
     const std::uint32_t* row(int sy) const {
@@ -585,9 +602,15 @@ struct Rows32 {
     }
 };
 
+#if defined(KALIMO_X86) && defined(__SSE2__)
+// Enlarging rows of 32-bit pixels: each group of 8 outputs takes its pixels from 8 consecutive
+// source pixels (consecutive outputs step by 0 or 1), so one load and one permute make it, and the
+// group is stored to every destination row that repeats the same source row.
+
 __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const Rows32& rows, const std::int32_t* xs,
                                                    std::vector<std::int32_t>& perm) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    const int top = rows.top, fh = rows.fullHeight;
     const int groups = dw / 8;
     perm.resize(std::size_t(groups) * 9);  // per group: 8 indices, then the first source column
     for (int g = 0; g < groups; ++g) {
@@ -601,9 +624,9 @@ __attribute__((target("avx2"))) void enlarge32Avx2(const BlitInfo& b, const Rows
                         std::int64_t(dw) * dh * 4 >= kStreamMin;
     int y = 0;
     while (y < dh) {
-        const int sy = nearestIndex(y, sh, dh);
+        const int sy = nearestIndex(top + y, sh, fh);
         int end = y + 1;
-        while (end < dh && nearestIndex(end, sh, dh) == sy) ++end;
+        while (end < dh && nearestIndex(top + end, sh, fh) == sy) ++end;
         const std::uint32_t* s = rows.row(sy);
         for (int g = 0; g < groups; ++g) {
             const std::int32_t* p = perm.data() + std::size_t(g) * 9;
@@ -637,9 +660,9 @@ void stretch32Rows(const BlitInfo& b, const Rows32& rows, ScaleScratch& sc) {
     const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
     if (sc.xs.size() < std::size_t(dw)) sc.xs.resize(std::size_t(dw));
     std::int32_t* xs = sc.xs.data();
-    for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(i, sw, dw);
+    for (int i = 0; i < dw; ++i) xs[i] = nearestIndex(rows.left + i, sw, rows.fullWidth);
 #if defined(KALIMO_X86) && defined(__SSE2__)
-    if (simdLevel() >= kSimdAvx2 && dw >= sw && sw >= 8) {
+    if (simdLevel() >= kSimdAvx2 && rows.fullWidth >= sw && sw >= 8) {
         enlarge32Avx2(b, rows, xs, sc.perm);
         return;
     }
@@ -648,7 +671,7 @@ void stretch32Rows(const BlitInfo& b, const Rows32& rows, ScaleScratch& sc) {
     int prevSy = -1;
     const std::uint8_t* prev = nullptr;
     for (int y = 0; y < dh; ++y) {
-        const int sy = nearestIndex(y, sh, dh);
+        const int sy = nearestIndex(rows.top + y, sh, rows.fullHeight);
         std::uint8_t* dRow = b.dst + y * b.dstPitch;
         if (sy == prevSy) {
             // Enlarged rows repeat: copy the row already made.
@@ -692,7 +715,7 @@ void stretch32(const BlitInfo& b) {
         for (int y = 0; y < dh; ++y) copyBlock(b.dst + y * b.dstPitch, b.src + y * b.srcPitch, rowBytes);
         return;
     }
-    stretch32Rows(b, Rows32{b}, scratch());
+    stretch32Rows(b, Rows32{b, 0, 0, dw, dh}, scratch());
 }
 
 void stretchToXrgb32(const BlitInfo& b) {
@@ -702,9 +725,26 @@ void stretchToXrgb32(const BlitInfo& b) {
         toXrgb32(b);
         return;
     }
+    stretchToXrgb32Part(b, 0, 0, dw, dh);
+}
+
+void stretchToXrgb32Part(const BlitInfo& b, int left, int top, int fullWidth, int fullHeight) {
+    const int dw = b.dstWidth, dh = b.dstHeight, sw = b.srcWidth, sh = b.srcHeight;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || left < 0 || top < 0 || left + dw > fullWidth ||
+        top + dh > fullHeight)
+        return;
+    if (fullWidth == sw && fullHeight == sh) {
+        BlitInfo part = b;
+        part.src = b.src + top * b.srcPitch + std::ptrdiff_t(left) * 2;
+        toXrgb32(part);
+        return;
+    }
     ScaleScratch& sc = scratch();
     if (sc.row32.size() < std::size_t(sw)) sc.row32.resize(std::size_t(sw));
-    stretch32Rows(b, Rows32{b, pickWidenRow(), sc.row32.data()}, sc);
+    Rows32 rows{b, left, top, fullWidth, fullHeight};
+    rows.widen = pickWidenRow();
+    rows.scratchRow = sc.row32.data();
+    stretch32Rows(b, rows, sc);
 }
 
 void toXrgb32(const BlitInfo& b) {
@@ -713,6 +753,92 @@ void toXrgb32(const BlitInfo& b) {
     for (int y = 0; y < b.dstHeight; ++y)
         row(reinterpret_cast<std::uint32_t*>(b.dst + y * b.dstPitch),
             reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch), b.dstWidth);
+}
+
+
+namespace {
+
+// First pixel from `from` on that differs between a and b, or n.
+int firstDifferencePlain(const std::uint16_t* a, const std::uint16_t* b, int from, int n) {
+    int i = from;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + __builtin_ctzll(x ^ y) / 16;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
+// One past the last pixel before n and at or after `from` that differs, or `from`.
+int lastDifferencePlain(const std::uint16_t* a, const std::uint16_t* b, int from, int n) {
+    int i = n;
+    for (; i - 4 >= from; i -= 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i - 4, 8);
+        std::memcpy(&y, b + i - 4, 8);
+        if (x != y) return i - 4 + (63 - __builtin_clzll(x ^ y)) / 16 + 1;
+    }
+    for (; i > from; --i)
+        if (a[i - 1] != b[i - 1]) return i;
+    return from;
+}
+
+#if defined(KALIMO_X86) && defined(__SSE2__)
+__attribute__((target("avx2"))) int firstDifferenceAvx2(const std::uint16_t* a, const std::uint16_t* b, int from,
+                                                        int n) {
+    int i = from;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const unsigned same = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(x, y)));
+        if (same != 0xFFFFFFFFu) return i + __builtin_ctz(~same) / 2;
+    }
+    return firstDifferencePlain(a, b, i, n);
+}
+
+__attribute__((target("avx2"))) int lastDifferenceAvx2(const std::uint16_t* a, const std::uint16_t* b, int from,
+                                                       int n) {
+    int i = n;
+    for (; i - 16 >= from; i -= 16) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i - 16));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i - 16));
+        const unsigned same = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(x, y)));
+        if (same != 0xFFFFFFFFu) return i - 16 + (31 - __builtin_clz(~same)) / 2 + 1;
+    }
+    return lastDifferencePlain(a, b, from, i);
+}
+#endif
+
+}  // namespace
+
+void copyChanged(const BlitInfo& b, RowSpan* spans) {
+    if (b.dstWidth <= 0 || b.dstHeight <= 0) return;
+    int (*first)(const std::uint16_t*, const std::uint16_t*, int, int) = firstDifferencePlain;
+    int (*last)(const std::uint16_t*, const std::uint16_t*, int, int) = lastDifferencePlain;
+#if defined(KALIMO_X86) && defined(__SSE2__)
+    if (simdLevel() >= kSimdAvx2) {
+        first = firstDifferenceAvx2;
+        last = lastDifferenceAvx2;
+    }
+#endif
+    const int w = b.dstWidth;
+    for (int y = 0; y < b.dstHeight; ++y) {
+        const std::uint16_t* s = srcRow(b, y);
+        std::uint16_t* d = dstRow(b, y);
+        // Most rows of a show's frame are as they were: the C library's compare is the quickest way
+        // to tell, and only a changed row is searched for its ends.
+        if (std::memcmp(s, d, std::size_t(w) * 2) == 0) {
+            spans[y] = RowSpan{};
+            continue;
+        }
+        const int f = first(s, d, 0, w);
+        const int e = f < w ? last(s, d, f, w) : f;
+        if (e > f) std::memcpy(d + f, s + f, std::size_t(e - f) * 2);
+        spans[y] = f < e ? RowSpan{f, e} : RowSpan{};
+    }
 }
 
 }  // namespace kalimo::pixelops

@@ -2,6 +2,7 @@
 
 #include "player/PixelOps.h"
 
+#include <cstring>
 #include <vector>
 
 namespace kalimo::pixelops::reference {
@@ -99,6 +100,35 @@ void stretchToXrgb32(const BlitInfo& b) {
     s.src = w.dst;
     s.srcPitch = w.dstPitch;
     reference::stretch32(s);
+}
+
+
+void copyChanged(const BlitInfo& b, RowSpan* spans) {
+    for (int y = 0; y < b.dstHeight; ++y) {
+        const auto* s = reinterpret_cast<const std::uint16_t*>(b.src + y * b.srcPitch);
+        auto* d = reinterpret_cast<std::uint16_t*>(b.dst + y * b.dstPitch);
+        RowSpan span;
+        for (int x = 0; x < b.dstWidth; ++x) {
+            if (s[x] == d[x]) continue;
+            if (span.first == span.end) span.first = x;
+            span.end = x + 1;
+        }
+        for (int x = span.first; x < span.end; ++x) d[x] = s[x];
+        spans[y] = span;
+    }
+}
+
+void stretchToXrgb32Part(const BlitInfo& b, int left, int top, int fullWidth, int fullHeight) {
+    std::vector<std::uint32_t> whole(std::size_t(fullWidth) * std::size_t(fullHeight));
+    BlitInfo w = b;
+    w.dst = reinterpret_cast<std::uint8_t*>(whole.data());
+    w.dstPitch = fullWidth * 4;
+    w.dstWidth = fullWidth;
+    w.dstHeight = fullHeight;
+    reference::stretchToXrgb32(w);
+    for (int y = 0; y < b.dstHeight; ++y)
+        std::memcpy(b.dst + y * b.dstPitch, whole.data() + std::size_t(top + y) * std::size_t(fullWidth) + left,
+                    std::size_t(b.dstWidth) * 4);
 }
 
 }  // namespace kalimo::pixelops::reference

@@ -61,6 +61,13 @@ Rect PlayerEngine::backgroundCut() const {
     return rectAt(x, y, width(), height());
 }
 
+bool PlayerEngine::screenPageDrawnNext() const {
+    // As drawScreenLayer decides; nothing moves the screen on between two frames.
+    const ScreenRecord& s = model_.screens[state_.currentScreen % kMaxScreens];
+    const std::uint32_t t = state_.screenFrame;
+    return pool_.screenPage() && t != kNoFrame && std::int64_t(t) <= std::int64_t(std::max(s.frameCount, 0));
+}
+
 int PlayerEngine::nextScreen(int k) const {
     const int next = k + 1;
     if (next < model_.screenCount && next < kMaxScreens) return next;

@@ -234,6 +234,9 @@ public:
     int width() const { return settings_.outputWidth; }
     int height() const { return settings_.outputHeight; }
 
+    // The next frame draws the screen page whole before anything reads it.
+    bool screenPageDrawnNext() const;
+
     // The part of a 1366×800 background (or frame) picture that covers the output.
     Rect backgroundCut() const;
     // The screen shown after screen k.

@@ -299,6 +299,20 @@ void composeFinal(PlayerEngine& e) {
     const ScreenRecord& s = slideScreen(e);
     const SlideRecord& g = chosenSlide(e.model(), s);
     const std::uint32_t f = st.slideFrame;
+    // The frame is the screen page as drawn: the two trade places instead of a copy, when the page
+    // is drawn whole again before it is read.
+    auto takeScreenPage = [&](Surface* into) {
+        Surface* page = pool.screenPage();
+        if (into == k && page && page->bounds() == k->bounds() && e.screenPageDrawnNext()) {
+            pool.swapCompositionAndScreenPage();
+            return pool.composition();
+        }
+        copyWhole(into, page);
+        return into;
+    };
+    // A transition puts its patches over the outgoing picture straight in the composition; only
+    // without an effect, when the composition keeps the last frame, is the old-page snapshot made.
+    auto outgoing = [&](int kind) { return transitionEffect(e, kind) >= 1 ? k : old; };
 
     switch (st.composeMode) {
     case 1:
@@ -311,11 +325,11 @@ void composeFinal(PlayerEngine& e) {
             drawSlideCartoons(e, k);
         } else {
             Surface* s2 = pool.scratch(2);
-            copyWhole(old, pool.screenPage());
-            copyWhole(s2, page1);
             if (f == 1) advanceTransitionCursor(e, 0);
+            Surface* into = takeScreenPage(outgoing(kTransitionScreenSlides));
+            copyWhole(s2, page1);
             drawSlideCartoons(e, s2);
-            drawTransition(e, kTransitionScreenSlides, f, s2, full, old, full);
+            drawTransition(e, kTransitionScreenSlides, f, s2, full, into, full);
         }
         return;
     case 2: {
@@ -329,24 +343,26 @@ void composeFinal(PlayerEngine& e) {
             copyWhole(k, page1);
             drawSlideCartoons(e, k);
         } else {
-            copyWhole(old, page1);
             if (v == 1 && g.transEffectLen == 0) advanceTransitionCursor(e, 1);
-            drawTransition(e, kTransitionSlides, v, pool.slidePage(2), full, old, full);
+            Surface* into = outgoing(kTransitionSlides);
+            copyWhole(into, page1);
+            drawTransition(e, kTransitionSlides, v, pool.slidePage(2), full, into, full);
             drawSlideCartoons(e, k);
         }
         return;
     }
     case 3:
         if (st.screenFrame <= 149) {
-            copyWhole(old, page1);
             if (st.screenFrame == 1) advanceTransitionCursor(e, 0);
-            drawSlideCartoons(e, old);
-            drawTransition(e, kTransitionScreenSlides, st.screenFrame, pool.screenPage(), full, old, full);
+            Surface* into = outgoing(kTransitionScreenSlides);
+            copyWhole(into, page1);
+            drawSlideCartoons(e, into);
+            drawTransition(e, kTransitionScreenSlides, st.screenFrame, pool.screenPage(), full, into, full);
             return;
         }
         [[fallthrough]];
     default:
-        copyWhole(k, pool.screenPage());
+        takeScreenPage(k);
         return;
     }
 }

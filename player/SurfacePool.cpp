@@ -3,6 +3,7 @@
 #include "player/Surface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kalimo {
 namespace {
@@ -136,6 +137,8 @@ void SurfacePool::release() {
     releaseMasks();
     width_ = height_ = 0;
 }
+
+void SurfacePool::swapCompositionAndScreenPage() { std::swap(composition_, screenPage_); }
 
 Surface* SurfacePool::scratch(int i) const { return at(scratch_, i); }
 Surface* SurfacePool::slidePage(int page) const { return at(slidePages_, page - 1); }

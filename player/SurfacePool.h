@@ -111,6 +111,11 @@ public:
     int frameCount() const { return int(frames_.size()); }
     int photoCount() const { return int(photos_.size()); }
 
+    // The composition takes the screen page's pixels and the screen page the composition's: a frame
+    // that is the screen page as drawn is composed without copying it, when the page is drawn
+    // whole again before anyone reads it.
+    void swapCompositionAndScreenPage();
+
     // Every surface the pool holds, for checks that nothing is replaced while playing.
     std::vector<const Surface*> allSurfaces() const;
 

@@ -10,13 +10,17 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace kalimo {
 
@@ -24,6 +28,9 @@ struct QtDisplay::Front {
     std::mutex mutex;
     QImage image;                    // Format_RGB16, the last presented frame as the engine drew it
     bool presented = false;          // until the first frame the window paints its own background
+    bool wholeDue = true;            // the next repaint covers the whole window (the first frame's)
+    QRegion changed;                 // frame pixels changed since the window last took them
+    std::vector<pixelops::RowSpan> spans;  // present's per-row changes, kept to allocate nothing
     std::uint64_t generation = 0;    // frames presented
     std::uint64_t paintedGeneration = 0;
     std::function<void()> framePainted;
@@ -31,6 +38,32 @@ struct QtDisplay::Front {
 };
 
 namespace {
+
+// Rows of a frame summed up into one rectangle of its changes: fewer, larger rectangles for the
+// window to repaint and the display server to take, at the price of a few unchanged pixels.
+constexpr int kBandRows = 16;
+// More rectangles than this waiting for the window are taken as their bounding box.
+constexpr int kMostRects = 64;
+
+// The part of a window of `area` that shows `frame` pixels of `changed` (frame coordinates), with a
+// pixel more on every side where the frame is scaled, so that no window pixel that samples a
+// changed frame pixel is left out.
+QRegion windowRegion(const QRegion& changed, const QSize& frame, const QRect& target) {
+    if (target.isEmpty() || frame.isEmpty()) return {};
+    if (target.size() == frame) return changed.translated(target.topLeft());
+    const std::int64_t fw = frame.width(), fh = frame.height(), tw = target.width(), th = target.height();
+    QList<QRect> rects;
+    for (const QRect& r : changed) {
+        const int x0 = int(r.left() * tw / fw) - 1, x1 = int(((r.right() + 1) * tw + fw - 1) / fw) + 1;
+        const int y0 = int(r.top() * th / fh) - 1, y1 = int(((r.bottom() + 1) * th + fh - 1) / fh) + 1;
+        rects.append(QRect(QPoint(target.left() + x0, target.top() + y0), QPoint(target.left() + x1 - 1,
+                                                                                    target.top() + y1 - 1)) &
+                     target);
+    }
+    QRegion out;
+    out.setRects(rects.constData(), int(rects.size()));
+    return out;
+}
 
 // Paints the front picture in place of the window's own painting. Lives in the window's thread
 // as its child, so a queued repaint after the display is gone is simply dropped.
@@ -48,8 +81,32 @@ public:
     bool event(QEvent* event) override {
         if (event->type() != repaintEventType()) return QObject::event(event);
         front_->repaintQueued = false;
-        window_->repaint();
+        showPresented();
         return true;
+    }
+
+    // Repaints the part of the window that the frames presented since the last call changed. A
+    // frame equal to the one on screen is shown already: it counts as painted without a repaint.
+    void showPresented() {
+        QRegion changed;
+        QSize frame;
+        bool whole = false;
+        std::function<void()> painted;
+        {
+            std::lock_guard lock(front_->mutex);
+            if (!front_->presented) return;
+            whole = std::exchange(front_->wholeDue, false);
+            changed = std::exchange(front_->changed, QRegion());
+            frame = front_->image.size();
+            if (!whole && changed.isEmpty() && front_->paintedGeneration != front_->generation) {
+                front_->paintedGeneration = front_->generation;
+                painted = front_->framePainted;
+            }
+        }
+        if (whole) window_->repaint();
+        else if (!changed.isEmpty())
+            window_->repaint(windowRegion(changed, frame, QtDisplay::fitRect(frame, window_->size())));
+        if (painted) painted();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -59,7 +116,7 @@ public:
         {
             std::lock_guard lock(front_->mutex);
             if (!front_->presented) return false;
-            paint(w);
+            paint(w, static_cast<QPaintEvent*>(event)->region());
             if (front_->paintedGeneration != front_->generation) {
                 front_->paintedGeneration = front_->generation;
                 painted = front_->framePainted;
@@ -73,32 +130,34 @@ private:
     QWidget* window_;  // the parent: lives as long as this painter
     QImage converted_;  // the frame in Format_RGB32 when it has to be scaled; the window's thread only
 
-    // With the front picture's mutex held.
-    void paint(QWidget* w) {
+    // With the front picture's mutex held. Paints `region` of the window (the paint event's).
+    void paint(QWidget* w, const QRegion& region) {
         QPainter p(w);
         const QImage& frame = front_->image;
         const QRect target = QtDisplay::fitRect(frame.size(), w->size());
-        const QRegion bars = QRegion(w->rect()).subtracted(QRegion(target));
+        const QRegion bars = QRegion(w->rect()).subtracted(QRegion(target)).intersected(region);
         for (const QRect& r : bars) p.fillRect(r, Qt::black);
         if (frame.isNull()) return;
         QRect placed;
-        QImage* out = plainTarget(p, target, placed);
-        pixelops::BlitInfo b;
-        if (out) {
-            b.dst = out->bits() + std::ptrdiff_t(placed.top()) * out->bytesPerLine() +
-                    std::ptrdiff_t(placed.left()) * 4;
-            b.dstPitch = out->bytesPerLine();
-            b.dstWidth = placed.width();
-            b.dstHeight = placed.height();
-        }
-        if (out) {
-            // Written straight into the backing store: at the frame's own size one converting
-            // pass, otherwise scaled with each frame row widened once on the way.
+        if (QImage* out = plainTarget(p, target, placed)) {
+            // Written straight into the backing store, only where the window repaints: at the
+            // frame's own size one converting pass, otherwise scaled with each frame row widened
+            // once on the way. The painter's clip does not hold for these writes, so the parts
+            // are cut to the region here.
+            pixelops::BlitInfo b;
             b.src = frame.constBits();
             b.srcPitch = frame.bytesPerLine();
             b.srcWidth = frame.width();
             b.srcHeight = frame.height();
-            pixelops::stretchToXrgb32(b);
+            b.dstPitch = out->bytesPerLine();
+            for (const QRect& r : region.intersected(target)) {
+                const QRect part = r.translated(-target.topLeft());
+                b.dst = out->bits() + std::ptrdiff_t(placed.top() + part.top()) * out->bytesPerLine() +
+                        std::ptrdiff_t(placed.left() + part.left()) * 4;
+                b.dstWidth = part.width();
+                b.dstHeight = part.height();
+                pixelops::stretchToXrgb32Part(b, part.left(), part.top(), target.width(), target.height());
+            }
             return;
         }
         if (converted_.size() != frame.size()) converted_ = QImage(frame.size(), QImage::Format_RGB32);
@@ -111,7 +170,8 @@ private:
         c.dstWidth = frame.width();
         c.dstHeight = frame.height();
         pixelops::toXrgb32(c);
-        // Nearest-neighbour scaling: the frame is already the show's final picture.
+        // Nearest-neighbour scaling: the frame is already the show's final picture. The painter
+        // keeps to the region.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, converted_);
     }
@@ -163,6 +223,8 @@ int QtDisplay::openOutput(int width, int height) {
         front_->image = QImage(width, height, QImage::Format_RGB16);
         if (front_->image.isNull()) return kOutOfMemory;
         front_->image.fill(Qt::black);
+        front_->wholeDue = true;
+        front_->changed = QRegion();
     }
     // The window covers the screen; the frame is scaled into it, so nothing else paints there.
     window_->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -184,6 +246,8 @@ void QtDisplay::closeOutput() {
     std::lock_guard lock(front_->mutex);
     front_->image = QImage();
     front_->presented = false;
+    front_->changed = QRegion();
+    front_->spans.clear();
 }
 
 void QtDisplay::setFramePaintedListener(std::function<void()> listener) {
@@ -205,9 +269,12 @@ int QtDisplay::present() {
         std::lock_guard lock(front_->mutex);
         QImage& img = front_->image;
         if (img.width() != back->width() || img.height() != back->height()) return kSurfaceLost;
-        // A plain copy on the render thread: it draws the next frame while the window may still be
-        // painting this one, and the mutex keeps either side from seeing half a frame. The one
-        // conversion a frame needs happens as the window writes it into its backing store.
+        // Taken over on the render thread: it draws the next frame while the window may still be
+        // painting this one, and the mutex keeps either side from seeing half a frame. Only what
+        // differs from the frame before is written, and that is all the window repaints and puts
+        // to the display server: from one frame to the next a show changes a few parts of the
+        // screen (sprites, particles, a moving card), not all of it. The one conversion a pixel
+        // needs happens as the window writes it into its backing store.
         pixelops::BlitInfo b;
         b.src = back->bytes();
         b.srcPitch = back->pitch();
@@ -215,13 +282,35 @@ int QtDisplay::present() {
         b.dstPitch = img.bytesPerLine();
         b.srcWidth = b.dstWidth = back->width();
         b.srcHeight = b.dstHeight = back->height();
-        pixelops::copy(b);
+        std::vector<pixelops::RowSpan>& spans = front_->spans;
+        spans.resize(std::size_t(b.dstHeight));
+        pixelops::copyChanged(b, spans.data());
+        QList<QRect> bands;
+        for (int top = 0; top < b.dstHeight; top += kBandRows) {
+            const int end = std::min(top + kBandRows, b.dstHeight);
+            int left = b.dstWidth, right = 0, first = -1, last = -1;
+            for (int y = top; y < end; ++y) {
+                const pixelops::RowSpan& r = spans[std::size_t(y)];
+                if (r.empty()) continue;
+                left = std::min(left, r.first);
+                right = std::max(right, r.end);
+                if (first < 0) first = y;
+                last = y;
+            }
+            if (first >= 0) bands.append(QRect(left, first, right - left, last - first + 1));
+        }
+        if (!bands.isEmpty()) {
+            QRegion frameChanged;
+            frameChanged.setRects(bands.constData(), int(bands.size()));
+            front_->changed += frameChanged;
+            if (front_->changed.rectCount() > kMostRects) front_->changed = front_->changed.boundingRect();
+        }
         front_->presented = true;
         ++front_->generation;
     }
     if (!window_) return kSurfaceLost;
     if (QThread::currentThread() == window_->thread()) {
-        window_->repaint();
+        static_cast<FramePainter*>(painter_.data())->showPresented();
     } else if (!front_->repaintQueued.exchange(true)) {
         // One repaint waiting at a time: a slow window skips frames rather than queueing them.
         QCoreApplication::postEvent(painter_.data(), new QEvent(repaintEventType()));

@@ -1,6 +1,7 @@
 #pragma once
-// The player's display in a Qt window: `present` copies the back buffer into a front picture and
-// repaints the window, which shows it scaled to fit with the aspect kept and black bars. Present
+// The player's display in a Qt window: `present` takes what changed of the back buffer into a front
+// picture and repaints that part of the window, which shows the frame scaled to fit with the
+// aspect kept and black bars. Present
 // may be called from the render thread; the painting happens on the window's thread. Until the
 // first frame is presented the window paints itself (the loading text shows on its background).
 

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace kalimo {
 namespace {
@@ -87,6 +89,42 @@ TEST(QtDisplay, WindowPaintsItselfUntilTheFirstFrameAndEachShownFrameIsCounted) 
     EXPECT_EQ(shown, 1);
     window.grab();  // the same frame again is not a new one
     EXPECT_EQ(shown, 1);
+}
+
+TEST(QtDisplay, OnlyWhatChangedIsRepaintedAndTheScreenStillShowsEachWholeFrame) {
+    // A sprite moving over a patterned frame: after each present the window's backing store (what
+    // the display server was given) must equal a whole fresh painting of the frame, at the frame's
+    // own size and scaled up and down. A frame equal to the last one is shown without a repaint.
+    app();
+    for (const QSize size : {QSize(64, 48), QSize(173, 97), QSize(50, 30)}) {
+        QWidget window;
+        window.resize(size);
+        window.show();
+        QtDisplay d(&window);
+        int shown = 0;
+        d.setFramePaintedListener([&shown] { ++shown; });
+        ASSERT_EQ(d.createWindowed(64, 48), kSurfaceOk);
+        Surface* back = d.backBuffer();
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) back->setPixel(x, y, std::uint16_t((x * 2113 + y * 977) & 0xFFFF));
+        const std::vector<std::uint16_t> pattern(back->row(0), back->row(0) + 64 * 48);
+        int painted = 0;
+        for (int step = 0; step < 12; ++step) {
+            std::copy(pattern.begin(), pattern.end(), d.backBuffer()->row(0));
+            d.backBuffer()->fillRect({step * 5, step * 3, step * 5 + 6, step * 3 + 5}, 0xF800);
+            for (int again = 0; again < (step == 6 ? 2 : 1); ++again) {
+                ASSERT_EQ(d.present(), kSurfaceOk);
+                QCoreApplication::processEvents();
+                ++painted;
+            }
+            const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(onScreen.size(), size);
+            ASSERT_EQ(onScreen, whole) << size.width() << "x" << size.height() << " step " << step;
+        }
+        EXPECT_EQ(shown, painted);
+    }
 }
 
 TEST(QtDisplay, WithoutAWindowNothingIsCreated) {

@@ -394,6 +394,109 @@ TEST(PixelOpsStretch32, FastMatchesReferenceEnlargingAndShrinking) {
     }
 }
 
+TEST(PixelOpsStretchToXrgb32Part, APartIsThatPartOfTheWholeAndNothingElse) {
+    // A window repaints a few rectangles of a frame shown enlarged, shrunk or at its own size: each
+    // part must be exactly those pixels of the whole scaled frame, at every level, and nothing
+    // around the part may be written.
+    const std::pair<int, int> from[] = {{1366, 768}, {40, 30}};
+    const std::pair<int, int> to[] = {{3840, 2159}, {1920, 1080}, {1366, 768}, {40, 30}, {100, 75}, {17, 13}};
+    Rng rng(77);
+    for (const auto& [sw, sh] : from) {
+        std::vector<std::uint16_t> src(std::size_t(sw) * sh);
+        for (auto& p : src) p = std::uint16_t(rng.next());
+        for (const auto& [fw, fh] : to) {
+            BlitInfo whole;
+            whole.src = reinterpret_cast<const std::uint8_t*>(src.data());
+            whole.srcPitch = sw * 2;
+            whole.srcWidth = sw;
+            whole.srcHeight = sh;
+            std::vector<std::uint32_t> ref(std::size_t(fw) * fh);
+            whole.dst = reinterpret_cast<std::uint8_t*>(ref.data());
+            whole.dstPitch = fw * 4;
+            whole.dstWidth = fw;
+            whole.dstHeight = fh;
+            reference::stretchToXrgb32(whole);
+            for (int n = 0; n < 12; ++n) {
+                const Pick part = n == 0 ? Pick{0, 0, fw, fh} : pickRect(rng, fw, fh);
+                BlitInfo b = whole;
+                b.dstWidth = part.w;
+                b.dstHeight = part.h;
+                for (int level = kSimdPlain; level <= kSimdBest; ++level) {
+                    limitSimdLevel(level);
+                    if (simdLevel() < level) break;
+                    std::vector<std::uint32_t> out(ref.size(), 0xDEADBEEF);
+                    b.dst = reinterpret_cast<std::uint8_t*>(out.data() + std::size_t(part.y) * fw + part.x);
+                    stretchToXrgb32Part(b, part.x, part.y, fw, fh);
+                    for (int y = 0; y < fh; ++y)
+                        for (int x = 0; x < fw; ++x) {
+                            const bool inside = x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
+                            const std::uint32_t want = inside ? ref[std::size_t(y) * fw + x] : 0xDEADBEEF;
+                            ASSERT_EQ(out[std::size_t(y) * fw + x], want)
+                                << sw << "x" << sh << " onto " << fw << "x" << fh << " part " << part.x << "," << part.y
+                                << " " << part.w << "x" << part.h << " pixel " << x << "," << y << " level " << level;
+                        }
+                }
+                limitSimdLevel(kSimdBest);
+            }
+        }
+    }
+}
+
+TEST(PixelOpsCopyChanged, WritesTheChangedSpanOfEachRowAndTellsIt) {
+    // Frames that differ from the last one nowhere, in single pixels at either end of a row, in
+    // runs of any length and everywhere; padded rows of odd widths for the vector loops' tails.
+    Rng rng(5);
+    for (int n = 0; n < 300; ++n) {
+        const int w = n % 3 == 0 ? rng.range(1, 40) : rng.range(40, 1400), h = rng.range(1, 20);
+        const std::vector<std::uint16_t> palette = {0x1234, 0xFFFF};
+        Buffer oldFrame = makeBuffer(rng, w, h, palette);
+        Buffer newFrame = oldFrame;
+        std::vector<RowSpan> want(static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const int kind = rng.range(0, 4);
+            if (kind == 0) continue;  // unchanged row
+            int first = 0, end = w;
+            if (kind == 1) first = end - 1;       // the last pixel only
+            else if (kind == 2) end = first + 1;  // the first pixel only
+            else if (kind == 3) {                 // a run somewhere
+                first = rng.range(0, w - 1);
+                end = rng.range(first + 1, w);
+            }
+            for (int x = first; x < end; ++x) newFrame.row(y)[x] = std::uint16_t(oldFrame.row(y)[x] ^ (1 + (x % 7)));
+            want[std::size_t(y)] = RowSpan{first, end};
+        }
+        for (int level = kSimdPlain - 1; level <= kSimdBest; ++level) {
+            const bool ref = level < kSimdPlain;
+            limitSimdLevel(ref ? kSimdBest : level);
+            if (!ref && simdLevel() < level) break;
+            Buffer dst = oldFrame;
+            BlitInfo b;
+            b.src = newFrame.bytes.data();
+            b.srcPitch = newFrame.pitch;
+            b.dst = dst.bytes.data();
+            b.dstPitch = dst.pitch;
+            b.dstWidth = w;
+            b.dstHeight = h;
+            std::vector<RowSpan> spans(std::size_t(h), RowSpan{-1, -1});
+            ref ? reference::copyChanged(b, spans.data()) : copyChanged(b, spans.data());
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(std::memcmp(dst.row(y), newFrame.row(y), std::size_t(w) * 2), 0) << "case " << n << " row " << y;
+                const RowSpan& got = spans[std::size_t(y)];
+                const RowSpan& exp = want[std::size_t(y)];
+                EXPECT_TRUE(got.empty() ? exp.empty() : got.first == exp.first && got.end == exp.end)
+                    << "case " << n << " row " << y << " of " << w << ": " << got.first << "-" << got.end << ", want "
+                    << exp.first << "-" << exp.end << (ref ? " reference" : " level ") << level;
+            }
+            // The pitch gaps keep what they held.
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::memcmp(dst.bytes.data() + y * dst.pitch + w * 2, oldFrame.bytes.data() + y * dst.pitch + w * 2,
+                                      std::size_t(dst.pitch - w * 2)),
+                          0);
+        }
+        limitSimdLevel(kSimdBest);
+    }
+}
+
 TEST(PixelOpsReference, NearestIndexSamplesPixelCentres) {
     // Halving takes the second of each pair; doubling repeats each pixel twice.
     EXPECT_EQ(nearestIndex(0, 4, 2), 1);
