@@ -426,16 +426,25 @@ void LinuxDesktopHook::setWallpaper(const std::string& value, Steps& steps) {
     case DesktopKind::Lxqt: steps.step(what, "pcmanfm-qt", {"--set-wallpaper=" + file}); break;
     case DesktopKind::Lxde: steps.step(what, "pcmanfm", {"--set-wallpaper=" + file}); break;
     case DesktopKind::PlainX11: {
-        const Run xwallpaper = run("xwallpaper", {"--zoom", file});
-        if (xwallpaper.ok) {
-            steps.done.push_back(what + "：xwallpaper --zoom " + file);
-        } else if (!xwallpaper.found) {
-            const Run feh = run("feh", {"--bg-fill", file});
-            if (feh.ok) steps.done.push_back(what + "：feh --bg-fill " + file);
-            else steps.failed.push_back(what + (feh.found ? "（feh）" : "（没有找到壁纸设置程序 xwallpaper 或 feh）"));
-        } else {
-            steps.failed.push_back(what + "（xwallpaper）");
+        // The setter the user already uses comes first: feh keeps a record of its wallpaper
+        // (~/.fehbg) that lets the old one come back; xwallpaper keeps none.
+        struct Setter {
+            const char* program;
+            std::vector<std::string> args;
+        };
+        std::vector<Setter> setters = {{"xwallpaper", {"--zoom", file}}, {"feh", {"--bg-fill", file}}};
+        std::error_code ec;
+        if (fs::exists(options_.home / ".fehbg", ec)) std::swap(setters[0], setters[1]);
+        bool found = false;
+        for (const auto& setter : setters) {
+            const Run r = run(setter.program, setter.args);
+            if (!r.found) continue;
+            found = true;
+            if (r.ok) steps.done.push_back(what + "：" + joined(setter.program, setter.args));
+            else steps.failed.push_back(what + "（" + setter.program + "）");
+            break;
         }
+        if (!found) steps.failed.push_back(what + "（没有找到壁纸设置程序 xwallpaper 或 feh）");
         break;
     }
     default: break;
