@@ -24,14 +24,28 @@ struct ThemeApplyRequest {
 
 struct ApplyReport {
     bool ok = false;
-    std::vector<std::string> done;  // one line per setting made ("wallpaper: gsettings ...")
-    std::string message;            // why nothing or not everything was set
+    std::vector<std::string> done;  // one line per setting made ("桌面背景：gsettings ...")
+    std::string message;            // why nothing or not everything was set (Chinese, for the user)
+};
+
+// What the desktop shows, as far as its tools tell: read before Kalimo first changes it, and put
+// back when the theme in use goes away.
+struct DesktopLook {
+    std::string desktop;          // the desktop it was read on (its hook's name)
+    bool hasWallpaper = false;    // the value below was read (an empty one means the default)
+    std::string wallpaper;        // a local file, or a URI the desktop keeps that is no file
+    bool hasIconTheme = false;
+    std::string iconTheme;
 };
 
 class DesktopThemeHook {
 public:
     virtual ~DesktopThemeHook() = default;
     virtual ApplyReport apply(const ThemeApplyRequest& request) = 0;
+    // The desktop's wallpaper and icon theme now.
+    virtual DesktopLook current() = 0;
+    // Sets the parts of `look` that are marked as read (an empty value: the desktop's default).
+    virtual ApplyReport restore(const DesktopLook& look) = 0;
     // Removes the exported icon theme (a deleted theme's); a missing one is fine.
     virtual void removeIconTheme(const std::string& iconThemeId) = 0;
     // Opens the desktop's appearance settings; false when none is installed.
@@ -42,9 +56,20 @@ class RecordingDesktopHook final : public DesktopThemeHook {
 public:
     std::vector<ThemeApplyRequest> applied;
     std::vector<std::string> removed;
+    std::vector<DesktopLook> restored;
     int settingsOpened = 0;
+    DesktopLook look{"recording", true, "/home/user/own.jpg", true, "own-icons"};
     ApplyReport apply(const ThemeApplyRequest& request) override {
         applied.push_back(request);
+        if (!request.wallpaper.empty()) look.wallpaper = request.wallpaper.string();
+        if (request.hasIcons()) look.iconTheme = request.iconThemeId;
+        return {true, {"recorded"}, {}};
+    }
+    DesktopLook current() override { return look; }
+    ApplyReport restore(const DesktopLook& back) override {
+        restored.push_back(back);
+        if (back.hasWallpaper) look.wallpaper = back.wallpaper;
+        if (back.hasIconTheme) look.iconTheme = back.iconTheme;
         return {true, {"recorded"}, {}};
     }
     void removeIconTheme(const std::string& id) override { removed.push_back(id); }

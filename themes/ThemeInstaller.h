@@ -2,6 +2,7 @@
 // Installing a theme: every check before anything is written, the new theme built beside an
 // installed one of the same name and swapped in only once it is complete.
 
+#include "themes/ThemeDescription.h"
 #include "themes/ThemeLibrary.h"
 #include "themes/ThemeTemplate.h"
 
@@ -38,8 +39,5 @@ struct InstallResult {
 // `loaded`, when given, is the template already read at choice (saves reading it again).
 InstallResult installTheme(const InstallRequest& request, const ThemePaths& paths,
                            const ThemeTemplate* loaded = nullptr);
-
-// The description text with " 站长主题" and "站长主题" removed and every TITLE replaced by N.
-std::string editDescription(std::string_view text, std::string_view title, std::string_view fullName);
 
 }  // namespace kalimo::themes

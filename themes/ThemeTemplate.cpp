@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace kalimo::themes {
 
@@ -128,6 +129,27 @@ ThemeReadResult readThemeTemplate(Bytes data) {
         if (writtenUnderItsName(item.kind) && !plainItemPath(item.name))
             return refuse("item " + std::to_string(i + 1) + ": name '" + item.name + "' is not a plain file name");
         theme.items.push_back(std::move(item));
+    }
+    // Names written into one folder must not need one path as both a file and a folder ("a.ico"
+    // and "a.ico\x.ico"), or the install would fail halfway; the photo icons 1.ico-5.ico are
+    // files of the icon folder too.
+    for (const ThemeItemKind kind : {ThemeItemKind::Icon, ThemeItemKind::Cursor, ThemeItemKind::Language}) {
+        std::set<std::string> files, folders;
+        if (kind == ThemeItemKind::Icon)
+            for (int i = 1; i <= 5; ++i) files.insert(std::to_string(i) + ".ico");
+        for (const auto& item : theme.items) {
+            if (item.kind != std::uint8_t(kind)) continue;
+            const fs::path path = *plainItemPath(item.name);
+            if (path.has_parent_path()) folders.insert(path.parent_path().string());
+            else files.insert(path.string());
+        }
+        for (const auto& item : theme.items) {
+            if (item.kind != std::uint8_t(kind)) continue;
+            const fs::path path = *plainItemPath(item.name);
+            if (path.has_parent_path() && files.count(path.parent_path().string()))
+                return refuse("item name '" + item.name + "' needs '" + path.parent_path().string() +
+                              "' as a folder, and another item (or a photo icon) is a file of that name");
+        }
     }
     theme.data = std::move(data);
 

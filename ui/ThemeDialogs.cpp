@@ -398,8 +398,11 @@ void ThemeListWidget::changeSelected() {
 void ThemeListWidget::deleteSelected() {
     const QString name = selectedFullName();
     if (name.isEmpty()) return;
-    deleteTheme(paths_, name.toStdString(), &hook_);
+    ApplyReport restored;
+    restored.ok = true;
+    deleteTheme(paths_, name.toStdString(), &hook_, &restored);
     refresh();
+    if (!restored.ok && !restored.message.empty()) message(this, toQt("恢复原来的桌面设置时，" + restored.message));
 }
 
 ThemeManagerDialog::ThemeManagerDialog(ThemePaths paths, DesktopThemeHook& hook, QWidget* parent) : QDialog(parent) {

@@ -7,6 +7,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/desktop/LinuxDesktopHook.h"
 #include "themes/PhotoIcon.h"
+#include "themes/ThemeDescription.h"
 #include "themes/ThemeInstaller.h"
 #include "themes/ThemeLibrary.h"
 #include "themes/ThemeNames.h"
@@ -58,7 +59,7 @@ std::optional<std::string> findTheme(const ThemePaths& paths, const std::string&
 }
 
 int printReport(const ApplyReport& report) {
-    for (const auto& line : report.done) std::printf("set %s\n", line.c_str());
+    for (const auto& line : report.done) std::printf("%s\n", line.c_str());
     if (!report.message.empty()) std::fprintf(stderr, "kalimo-tool: %s\n", report.message.c_str());
     return report.ok ? 0 : 1;
 }
@@ -144,6 +145,10 @@ int themeCommand(const std::vector<std::string>& args) {
         for (std::size_t r = 0; r < s.cuts.size(); ++r)
             std::printf("%s %lld,%lld,%lld,%lld,%lld\n", kCutKeys[r], (long long)s.cuts[r].target, (long long)s.cuts[r].sourceByte,
                         (long long)s.cuts[r].top, (long long)s.cuts[r].width, (long long)s.cuts[r].height);
+        const auto description = readThemeDescription(t.bytes(*t.first(ThemeItemKind::Description)), s.title, s.title);
+        if (description) std::printf("description %s\n", description->displayName.c_str());
+        else std::printf("description unreadable (larger than 1 MiB or not text): installs fail with %s\n",
+                         themeTexts(t.themeClass == kWin7Class).descriptionUnreadable);
         for (const auto& item : t.items)
             std::printf("item 0x%02X %10llu %s\n", item.kind, (unsigned long long)item.length, item.name.c_str());
         if (auto refusal = classRefusal(t.themeClass, std::nullopt)) std::printf("refused: %s\n", refusal->c_str());
@@ -164,8 +169,15 @@ int themeCommand(const std::vector<std::string>& args) {
         if (sub == "apply") return applyTheme(paths, *fullName);
         const auto qt = makeQtApplication(QtKind::Gui);
         platform::LinuxDesktopHook hook(platform::LinuxDesktopHook::Options::fromEnvironment());
-        deleteTheme(paths, *fullName, &hook);
+        ApplyReport restored;
+        restored.ok = true;
+        deleteTheme(paths, *fullName, &hook, &restored);
+        for (const auto& line : restored.done) std::printf("恢复 %s\n", line.c_str());
         std::printf("deleted %s\n", fullName->c_str());
+        if (!restored.ok) {
+            std::fprintf(stderr, "kalimo-tool: 恢复原来的桌面设置时，%s\n", restored.message.c_str());
+            return 1;
+        }
         return 0;
     }
     if (sub == "icon" && args.size() == 6 && args[2] == "--square" && args[4] == "--out") {

@@ -22,7 +22,7 @@ if [[ "$mode" == deb ]]; then
   list=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/kalimo ./usr/bin/kalimo-tool ./usr/lib/kalimo/libkalimo_web.so ./usr/share/applications/kalimo.desktop \
            ./usr/share/icons/hicolor/scalable/apps/kalimo.svg ./usr/share/metainfo/org.kalimo.Kalimo.metainfo.xml \
-           "./usr/share/kalimo/Data/屏保相册/演示相册.sc_"; do
+           "./usr/share/kalimo/Data/屏保相册/演示相册.sc_" "./usr/share/kalimo/Data/主题/春日花园.Theme_"; do
     grep -qF " $f" <<<"$list" || fail "package lacks $f"
   done
   echo "package $(basename "$deb") ok"
@@ -36,7 +36,8 @@ for f in bin/kalimo bin/kalimo-tool lib/kalimo/libkalimo_web.so share/applicatio
          share/icons/hicolor/scalable/apps/kalimo.svg share/icons/hicolor/48x48/apps/kalimo.png \
          share/icons/hicolor/128x128/apps/kalimo.png share/icons/hicolor/256x256/apps/kalimo.png \
          share/man/man1/kalimo.1 share/man/man1/kalimo-tool.1 share/fontconfig/conf.avail/65-kalimo-fonts.conf \
-         "share/kalimo/Data/相册模板/演示模板.ef_" "share/kalimo/Data/屏保相册/演示相册.sc_"; do
+         "share/kalimo/Data/相册模板/演示模板.ef_" "share/kalimo/Data/屏保相册/演示相册.sc_" \
+         "share/kalimo/Data/主题/春日花园.Theme_" "share/kalimo/Data/主题/星空夜曲.Theme_"; do
   [[ -f "$root/$f" ]] || fail "not installed: $f"
 done
 # Nothing lands beside the programs: their folder is read-only for users.
@@ -67,6 +68,12 @@ out=$(env -u KALIMO_HOME -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen
       "$root/bin/kalimo-tool" render "$album" --digest --frames 1-20 --seed 1) || fail "render of the demo album: $out"
 grep -q '^digest ' <<<"$out" || fail "render printed: $out"
 [[ -f "$home/.local/share/kalimo/Data/相册模板/演示模板.ef_" ]] || fail "demo template not copied in"
+# A new user makes a theme from a shipped template.
+for t in 春日花园 星空夜曲; do
+  out=$(env -u KALIMO_HOME -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+        "$root/bin/kalimo-tool" theme install "$home/.local/share/kalimo/Data/主题/$t.Theme_" --name "$t" --no-apply 2>&1) ||
+    fail "theme install from the shipped template $t: $out"
+done
 [[ -z "$(find "$root" -newer "$work/install.log" -type f)" ]] || fail "the run wrote into the installed tree"
 # A demo album the user deleted does not come back.
 rm "$album"

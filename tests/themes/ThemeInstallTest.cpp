@@ -11,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <map>
+#include <optional>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kalimo::test {
 namespace {
@@ -21,7 +28,7 @@ using namespace themes;
 
 struct Install {
     TempDir dir;
-    ThemePaths paths{dir / "Windows", dir / "work", true};
+    ThemePaths paths{dir / "Windows", dir / "work", true, {}};
     fs::path templateFile = dir / "spring.Theme_";
     explicit Install(const ThemeRecipe& recipe = {}) { writeBytes(templateFile, themeBytes(recipe)); }
     InstallRequest request(const std::string& name = "我的春天") const {
@@ -133,6 +140,103 @@ TEST(ThemeInstall, ReinstallReplacesTheWholeFolder) {
     EXPECT_EQ(listInstalledThemes(fx.paths.themesDir()).size(), 1u);
 }
 
+// What the theme folder holds, file by file, for comparing before and after.
+std::map<std::string, std::string> folderContents(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[e.path().lexically_relative(root).string()] = e.is_regular_file() ? readText(e.path()) : "<dir>";
+    return files;
+}
+
+// Caps the size of files this process may write, so that a write fails as on a full disk.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit low = saved;
+        low.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+};
+
+TEST(ThemeInstall, FailuresLeaveTheInstalledThemeOfThatNameAsItWas) {
+    Install fx;
+    ASSERT_TRUE(installTheme(fx.request(), fx.paths).ok);
+    const auto before = folderContents(fx.paths.themesDir());
+
+    ThemeRecipe big;
+    big.description += "; " + std::string((1u << 20) + 1, 'x') + "\r\n";
+    ThemeRecipe grows;  // under 1 MiB as stored, over it once every TITLE has become the theme's name
+    for (int i = 0; i < 120000; ++i) grows.description += "春天";
+    struct Case {
+        const char* what;
+        ThemeRecipe recipe;
+        rlim_t fileLimit;     // 0: none
+        std::string message;  // the start of it
+    };
+    const std::vector<Case> cases = {
+        {"description over 1 MiB", big, 0, "打开主题文件失败!"},
+        {"description over 1 MiB once edited", grows, 0, "打开主题文件失败!"},
+        {"a write fails as on a full disk", ThemeRecipe{}, 64, "写入主题失败：" + (fx.paths.themesDir() / fullThemeName("我的春天")).string() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(fx.dir / "other.Theme_", themeBytes(c.recipe));
+        InstallRequest request = fx.request();
+        request.templateFile = fx.dir / "other.Theme_";
+        InstallResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileLimit) limit.emplace(c.fileLimit);
+            result = installTheme(request, fx.paths);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+        EXPECT_EQ(result.message.find("找不到系统主题路径"), std::string::npos);
+        // The old theme and its description are whole, and nothing half-made is left beside them.
+        EXPECT_EQ(folderContents(fx.paths.themesDir()), before);
+    }
+}
+
+// A fixture file in folders made as needed.
+void writeNested(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    writeText(file, text);
+}
+
+TEST(ThemeInstall, ClearsWhatKilledInstallsLeft) {
+    Install fx;
+    const fs::path T = fx.paths.themesDir();
+    fs::create_directories(T);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string N = fullThemeName("我的春天");
+    const std::string other = fullThemeName("夏天");
+    writeNested(T / ("." + N + ".new-" + dead + "-0") / "ico" / "a.ico", "half-built");
+    writeNested(T / ("." + N + ".theme-" + dead + "-2"), "half-written");
+    writeNested(T / ("." + N + ".theme-" + dead + "-3.tmp-" + dead + "-00ff00ff00ff00ff"), "torn");
+    // Killed between parking the installed theme and moving its replacement in: it comes back.
+    writeNested(T / ("." + other + ".old-" + dead + "-1") / "kept.txt", "the installed theme");
+    // Entries of a live install, and others that are not ours, stay.
+    writeNested(T / ("." + N + ".new-1-0") / "busy.txt", "in use");
+    writeNested(T / ".hidden.new-x-0", "not ours");
+
+    ASSERT_TRUE(installTheme(fx.request(), fx.paths).ok);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(T)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{N, N + ".theme", other, "." + N + ".new-1-0", ".hidden.new-x-0"}));
+    EXPECT_EQ(readText(T / other / "kept.txt"), "the installed theme");
+}
+
 TEST(ThemeInstall, Win7ClassWritesLanguageFilesAndFallsBackToTheWorkFolder) {
     ThemeRecipe recipe;
     recipe.themeClass = kWin7Class;
@@ -148,7 +252,7 @@ TEST(ThemeInstall, Win7ClassWritesLanguageFilesAndFallsBackToTheWorkFolder) {
     // A theme folder nobody can create in, not even root: the work folder takes the output.
     fs::create_directories(fx.paths.workDir);
     writeText(fx.paths.workDir / "leftover.txt", "x");
-    ThemePaths closed{fx.dir / "ClosedWindows", fx.paths.workDir, false};
+    ThemePaths closed{fx.dir / "ClosedWindows", fx.paths.workDir, false, {}};
     fs::create_directories(closed.windowsDir / "Resources");
     fs::create_directory_symlink("/proc/self", closed.themesDir());
     result = installTheme(fx.request("别的"), closed);

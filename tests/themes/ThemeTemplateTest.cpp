@@ -63,6 +63,9 @@ TEST(ThemeTemplate, HostileTemplatesAreRefusedAndNothingIsWritten) {
         {"two folders deep", [] { return withName("a\\b\\c.ico"); }},
         {"absolute name", [] { return withName("\\etc.ico", ThemeItemKind::Language); }},
         {"name with a control character", [] { return withName("a\x01.ico"); }},
+        {"a file and a folder of one name", [] { return withName("a.ico\\x.ico"); }},
+        {"a file named like a folder", [] { return withName("sub"); }},
+        {"a folder named like a photo icon", [] { return withName("3.ico\\x.ico"); }},
         {"empty TITLE", [] { return withSettings("TITLE=春天", "TITLE= "); }},
         {"no TITLE", [] { return withSettings("TITLE=春天", ""); }},
         {"KEY_COLOR of two numbers", [] { return withSettings("KEY_COLOR=255,0,255", "KEY_COLOR=255,0"); }},
@@ -85,7 +88,7 @@ TEST(ThemeTemplate, HostileTemplatesAreRefusedAndNothingIsWritten) {
 
         TempDir dir;
         writeBytes(dir / "bad.Theme_", c.make());
-        ThemePaths paths{dir / "Windows", dir / "work", true};
+        ThemePaths paths{dir / "Windows", dir / "work", true, {}};
         ThemeMaker maker(dir.path(), paths);
         const auto choice = maker.chooseTemplate(dir / "bad.Theme_");
         EXPECT_FALSE(choice.ok);
@@ -99,6 +102,8 @@ TEST(ThemeTemplate, HostileTemplatesAreRefusedAndNothingIsWritten) {
         for (const auto& e : fs::recursive_directory_iterator(dir.path())) left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"bad.Theme_"});
     }
+    // Names only clash within the folder they are written to.
+    EXPECT_TRUE(readThemeTemplate(withName("a.ico\\x.cur", ThemeItemKind::Cursor)).theme);
 }
 
 TEST(ThemeTemplate, ClassCheckTable) {
@@ -135,7 +140,7 @@ TEST(ThemeTemplate, MakerKeepsTheSettingsFileOnlyWhileOpen) {
     writeBytes(dir / "a.Theme_", themeBytes());
     fs::path settings;
     {
-        ThemeMaker maker(dir.path(), {dir / "Windows", dir / "work", true});
+        ThemeMaker maker(dir.path(), {dir / "Windows", dir / "work", true, {}});
         const auto choice = maker.chooseTemplate(dir / "a.Theme_");
         ASSERT_TRUE(choice.ok) << choice.message;
         EXPECT_EQ(choice.name, "春天");

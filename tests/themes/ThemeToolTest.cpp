@@ -51,8 +51,8 @@ TEST(ThemeTool, PackInstallListApplyDelete) {
 
     r = tool({"theme", "apply", "1"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("set wallpaper: gsettings set org.gnome.desktop.background picture-uri"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("set icons: gsettings set org.gnome.desktop.interface icon-theme 'Kalimo-家'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("桌面背景：gsettings set org.gnome.desktop.background picture-uri"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("图标主题：gsettings set org.gnome.desktop.interface icon-theme 'Kalimo-家'"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(dir / "user/.icons/Kalimo-家/128x128/places/user-trash-full.png"));
     const std::string keyfile = readText(dir / "config/glib-2.0/settings/keyfile");
     EXPECT_NE(keyfile.find("icon-theme='Kalimo-家'"), std::string::npos) << keyfile;

@@ -43,7 +43,7 @@ TEST(ThemeWindows, MakerChoosesInstallsAndTheListsShowTheTheme) {
     TempDir dir;
     writeBytes(dir / "t.Theme_", themeBytes());
     writeBytes(dir / "bad.Theme_", Bytes(12000, 0));
-    themes::ThemePaths paths{dir / "Windows", dir / "work", true};
+    themes::ThemePaths paths{dir / "Windows", dir / "work", true, {}};
     themes::RecordingDesktopHook hook;
     Messages messages;
     ui::ThemeMakerDialog maker(dir.path(), paths, dir.path(), hook);
@@ -81,6 +81,8 @@ TEST(ThemeWindows, MakerChoosesInstallsAndTheListsShowTheTheme) {
     manager.themes()->deleteSelected();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(hook.removed, std::vector<std::string>{"Kalimo-山水"});
+    // The desktop shows its own wallpaper again.
+    EXPECT_EQ(hook.look.wallpaper, "/home/user/own.jpg");
 }
 
 TEST(ShortcutWindows, ListManagerConfirmsAndSearchWindowEndsAfterACancel) {
