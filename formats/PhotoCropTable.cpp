@@ -27,10 +27,15 @@ std::string key(int number, const char* suffix) { return std::to_string(number) 
 
 bool equalsNoCaseAscii(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
 
-// A name the table can list and the album maker can open again: "T__…" + ".jpg" in any letter
-// case, text that survives the stored code page, and nothing an INI line would lose (control
-// characters, blanks at the end of the value).
-bool listableName(const std::string& name) {
+std::string formatRect(Rect16 r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.x, r.y, r.w, r.h);
+    return text;
+}
+
+}  // namespace
+
+bool cropTableCanList(const std::string& name) {
     if (name.size() < 5) return false;
     if (!equalsNoCaseAscii(std::string_view(name).substr(0, 3), "T__")) return false;
     if (!equalsNoCaseAscii(std::string_view(name).substr(name.size() - 4), ".jpg")) return false;
@@ -40,14 +45,6 @@ bool listableName(const std::string& name) {
     if (last == ' ') return false;
     return gbToUtf8(utf8ToGb(name)) == name;
 }
-
-std::string formatRect(Rect16 r) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.x, r.y, r.w, r.h);
-    return text;
-}
-
-}  // namespace
 
 PhotoCropTable PhotoCropTable::parse(std::string_view stored) {
     IniIndex ini = IniIndex::parseStored(stored);
@@ -161,7 +158,7 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         std::error_code statError;
         if (!fs::is_regular_file(it->symlink_status(statError)) || statError) continue;
         std::string name = it->path().filename().string();
-        if (!listableName(name)) continue;
+        if (!cropTableCanList(name)) continue;
         candidates.push_back({name, utf8ToGb(name), 0});
     }
     if (ec) {  // a partial listing would drop photos from the table

@@ -68,6 +68,11 @@ bool setPhotoCrop(const std::filesystem::path& directory, int number, std::strin
 // when there is neither.
 std::filesystem::path cropEntryPhoto(const std::filesystem::path& directory, std::string_view name);
 
+// A file name the table can list and the album maker can open again: "T__…" + ".jpg" in any
+// letter case, text that survives the stored code page, and nothing an INI line would lose
+// (control characters, a blank at the end of the value).
+bool cropTableCanList(const std::string& name);
+
 struct RebuildResult {
     bool ok = false;
     int count = 0;          // photos listed

@@ -69,6 +69,25 @@ void installErrors(ErrorManager& err) {
     err.message[0] = 0;
 }
 
+// What the library takes for one decode, from the header: with several scans (progressive) every
+// coefficient of the picture is kept until the last scan, a block of 64 two-byte values per 8×8
+// samples of each component; besides, a few rows of blocks per component for the sample and
+// colour conversion buffers.
+std::uint64_t decoderMemory(j_decompress_ptr cinfo) {
+    std::uint64_t bytes = 0;
+    const bool wholeImage = jpeg_has_multiple_scans(cinfo) || cinfo->buffered_image;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        const std::uint64_t h = std::uint64_t(std::max(comp.h_samp_factor, 1));
+        const std::uint64_t v = std::uint64_t(std::max(comp.v_samp_factor, 1));
+        const std::uint64_t across = (std::uint64_t(comp.width_in_blocks) + h - 1) / h * h;
+        const std::uint64_t down = (std::uint64_t(comp.height_in_blocks) + v - 1) / v * v;
+        if (wholeImage) bytes += across * down * sizeof(JBLOCK);
+        bytes += across * 8 * std::uint64_t(std::max(cinfo->max_v_samp_factor, 1)) * 8 * 4;
+    }
+    return bytes + std::uint64_t(cinfo->output_width) * 4 * 16 + (1u << 20);
+}
+
 // Everything between setjmp and the possible longjmp uses only trivially destructible locals; the
 // buffers live in the caller's frame.
 bool decodeInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mgr& prog, const std::uint8_t* data,
@@ -175,6 +194,16 @@ bool decodeRowsInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mg
         cinfo->scale_num = 1;
         cinfo->scale_denom = unsigned(reduction);
     }
+    jpeg_calc_output_dimensions(cinfo);
+    const std::uint64_t need = decoderMemory(cinfo);
+    if (!sink.admit(need)) {
+        jpeg_destroy_decompress(cinfo);
+        setError(error, kNotEnoughMemory);
+        return false;
+    }
+    // The decoder is held to the estimate (with room for what it leaves out): a picture that
+    // needs more fails cleanly instead of taking memory nobody counted.
+    cinfo->mem->max_memory_to_use = long(std::min<std::uint64_t>(std::uint64_t(kMaxLibraryMemory), need * 2 + (16u << 20)));
     jpeg_start_decompress(cinfo);
     const int outW = int(cinfo->output_width), outH = int(cinfo->output_height), comps = cinfo->output_components;
     const bool sizeOk = cinfo->scale_denom == 1 ? outW == w && outH == h : outW > 0 && outH > 0 && outW <= w && outH <= h;
@@ -221,7 +250,7 @@ bool decodeRowsInner(j_decompress_ptr cinfo, ErrorManager& err, jpeg_progress_mg
 }
 
 bool encodeInner(j_compress_ptr cinfo, ErrorManager& err, const std::uint8_t* pixels, int width, int height,
-                 std::ptrdiff_t rowStride, PixelOrder order, int quality, unsigned char** buffer,
+                 std::ptrdiff_t rowStride, PixelOrder order, int quality, bool progressive, unsigned char** buffer,
                  unsigned long* length, std::string* error) {
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(cinfo);
@@ -237,6 +266,7 @@ bool encodeInner(j_compress_ptr cinfo, ErrorManager& err, const std::uint8_t* pi
     cinfo->in_color_space = order == PixelOrder::Bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, std::clamp(quality, 1, 100), TRUE);
+    if (progressive) jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
         JSAMPROW rows[1] = {const_cast<JSAMPROW>(pixels + std::ptrdiff_t(cinfo->next_scanline) * rowStride)};
@@ -356,7 +386,7 @@ bool readSize(const std::uint8_t* data, std::size_t size, int& width, int& heigh
 }
 
 bool encode(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride, PixelOrder order,
-            int quality, std::vector<std::uint8_t>& out, std::string* error) {
+            int quality, std::vector<std::uint8_t>& out, std::string* error, bool progressive) {
     out.clear();
     if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500) {
         setError(error, "nothing to encode");
@@ -368,7 +398,7 @@ bool encode(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t ro
     installErrors(err);
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
-    const bool ok = encodeInner(&cinfo, err, pixels, width, height, rowStride, order, quality, &buffer, &length, error);
+    const bool ok = encodeInner(&cinfo, err, pixels, width, height, rowStride, order, quality, progressive, &buffer, &length, error);
     if (ok && buffer) out.assign(buffer, buffer + length);
     std::free(buffer);
     return ok && !out.empty();

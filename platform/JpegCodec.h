@@ -39,8 +39,9 @@ enum class PixelOrder { Rgb, Bgr };
 
 // Encodes width × height 24-bit pixels. Row y of the picture starts at `pixels + y * rowStride`;
 // a negative stride walks a bottom-up buffer. Quality 1..100.
+// `progressive`: several scans, coarse to fine.
 bool encode(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t rowStride, PixelOrder order,
-            int quality, std::vector<std::uint8_t>& out, std::string* error = nullptr);
+            int quality, std::vector<std::uint8_t>& out, std::string* error = nullptr, bool progressive = false);
 
 // Streaming decode: rows are handed over one at a time, top first, so that a caller reducing a
 // large photo never holds it whole.
@@ -58,10 +59,16 @@ public:
     // it stops the decode.
     virtual int reduction() const { return 1; }
     virtual bool reduced(int width, int height) { return width > 0 && height > 0; }
+    // Asked once the decode is set up, before any pixel memory is taken: the bytes the decoder
+    // itself will hold (a progressive picture keeps all its coefficients, 2 bytes per sample;
+    // a baseline one a few rows). False stops the decode ("not enough memory to decode"); the
+    // decoder is then also held to about this much.
+    virtual bool admit(std::uint64_t decoderBytes) { return decoderBytes > 0; }
 };
 
 // False (with a reason) when the data is not a complete, decodable JPEG; the sink may then have
-// seen some rows already. Same limits as decode().
+// seen some rows already. Same limits as decode(). The text of a refusal by RowSink::admit:
+inline constexpr char kNotEnoughMemory[] = "not enough memory to decode";
 bool decodeRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::string* error = nullptr);
 
 // The EXIF orientation (1 … 8) of the APP1 "Exif" segment: 1 (as stored) when there is none or

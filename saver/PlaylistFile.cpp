@@ -1,15 +1,11 @@
 #include "saver/PlaylistFile.h"
 
-#include "core/FileIO.h"
 #include "core/TextCodec.h"
 
 #include <cstdio>
 
 namespace kalimo {
 namespace {
-
-// A list of thousands of songs is well under a megabyte; anything far bigger is not a playlist.
-constexpr std::uintmax_t kMaxPlaylistBytes = 64u << 20;
 
 std::string_view dropLeadingBlanks(std::string_view s) {
     std::size_t i = 0;
@@ -83,9 +79,11 @@ std::vector<std::string> playableSongs(const std::vector<PlaylistRecord>& record
     return songs;
 }
 
-std::string PlaylistFile::readText() const {
-    auto bytes = readWholeFile(file_, kMaxPlaylistBytes);
-    if (!bytes) return {};
+std::string PlaylistFile::readText() const { return readText(nullptr).value_or(std::string()); }
+
+std::optional<std::string> PlaylistFile::readText(FileReadStatus* status) const {
+    auto bytes = readWholeFile(file_, kMaxPlaylistBytes, status);
+    if (!bytes) return std::nullopt;
     std::string_view stored(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     return gbToUtf8(unscramblePlaylistBytes(stored));
 }

@@ -2,8 +2,11 @@
 // The playlist file "msc.xl": records "path,duration,flag*" one after the other, no header, no line
 // breaks, text in GB18030, every byte stored shifted by kPlaylistAddend.
 
+#include "core/FileIO.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,8 @@ namespace kalimo {
 inline constexpr std::uint8_t kPlaylistAddend = 0x4B;
 
 inline constexpr char kPlaylistFileName[] = "msc.xl";
+// A list of thousands of songs is well under a megabyte; anything far bigger is not a playlist.
+inline constexpr std::uintmax_t kMaxPlaylistBytes = 8u << 20;
 inline constexpr char kFlagUnchecked[] = "0";
 inline constexpr char kFlagPlayable[] = "1";
 inline constexpr char kFlagBroken[] = "2";
@@ -59,6 +64,9 @@ public:
     // The unscrambled text (UTF-8); empty when the file is absent, unreadable or implausibly large.
     std::string readText() const;
     std::vector<PlaylistRecord> read() const { return parsePlaylistText(readText()); }
+    // The same, but nothing when the file cannot be read, with the reason in *status: missing,
+    // no regular file (a FIFO, a folder, a link to a device), larger than kMaxPlaylistBytes.
+    std::optional<std::string> readText(FileReadStatus* status) const;
 
     // Replaces the file atomically (a crash leaves the old or the new list, never a torn one).
     // Records that cannot be stored are left out. False when the file could not be written.

@@ -33,6 +33,20 @@ struct AlbumPhotoPlan {
 // nothing when the directory cannot be listed (then *error says why).
 std::vector<std::string> listJpegFiles(const std::filesystem::path& dir, std::string* error = nullptr);
 
+// Every entry but a folder whose name ends in ".jpg" in any letter case, in byte order of the
+// name, with the reason it cannot be read as a photo when it is no regular file ("named pipe",
+// "dangling link", "link loop", "not a regular file"), so that a row can say why it was left out.
+struct JpegEntry {
+    std::string name;
+    std::string problem;  // empty: a regular file (or a link to one)
+};
+std::vector<JpegEntry> listJpegEntries(const std::filesystem::path& dir, std::string* error = nullptr);
+
+// The album photo name of a source whose usual one ("T__" + stem + ".jpg") the crop table cannot
+// list: bytes of a Windows archive read as GBK, other bytes that are no text and control
+// characters as "_", blanks before the extension dropped. Empty when nothing listable comes of it.
+std::string listableAlbumPhotoName(const std::string& sourceName);
+
 // The name starts with "T__" in any letter case: an album photo made earlier.
 bool hasAlbumPrefix(const std::string& name);
 

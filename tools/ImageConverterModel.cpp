@@ -69,7 +69,8 @@ ConverterStart startConversion(const ConverterForm& form) {
     // Converting into the source folder would replace the user's originals with reduced copies.
     if (sameFolder(source, output)) return refuse(kMsgConvertSameDir, ConverterField::Output);
 
-    start.names = listJpegFiles(source);
+    const std::vector<JpegEntry> entries = listJpegEntries(source);
+    for (const auto& entry : entries) start.names.push_back(entry.name);
 
     ConvertOptions& o = start.options;
     o.mode = form.mode;
@@ -95,11 +96,14 @@ ConverterStart startConversion(const ConverterForm& form) {
     // Album mode makes album photos: named as the album maker's own, so that the crop
     // configurator lists them; a photo already so named is not named "T__T__…".
     const bool albumNames = o.mode == ConvertMode::Album;
-    for (const auto& name : start.names) {
+    for (const auto& entry : entries) {
+        const std::string& name = entry.name;
         const auto dot = name.rfind('.');
         const std::string prefix = albumNames && !hasAlbumPrefix(name) ? kAlbumPhotoPrefix : "";
-        start.jobs.push_back({source / name, output / (prefix + name.substr(0, dot) + ext)});
+        // A pipe or a dangling link keeps its row and says why it is left out.
+        start.jobs.push_back({source / name, output / (prefix + name.substr(0, dot) + ext), entry.problem});
     }
+    claimOutputs(start.jobs);
     start.ok = true;
     return start;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace kalimo {
 namespace fs = std::filesystem;
@@ -17,9 +18,51 @@ std::string sizeText(int width, int height) {
 
 const char* statusText(bool ok) { return ok ? "√" : "X"; }
 
+namespace {
+
+std::string foldAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+void claimOutputs(std::vector<PhotoJob>& jobs) {
+    // Every name a job would take on its own is spoken for, so that a renamed photo never takes
+    // the usual name of a later one.
+    std::set<std::string> usual, taken;
+    for (const auto& job : jobs)
+        if (job.refusal.empty()) usual.insert(foldAscii(job.output.string()));
+    for (auto& job : jobs) {
+        if (!job.refusal.empty()) continue;
+        const std::string key = foldAscii(job.output.string());
+        if (taken.insert(key).second) continue;
+        const std::string stem = job.output.stem().string(), ext = job.output.extension().string();
+        bool claimed = false;
+        for (int n = 2; n <= 999 && !claimed; ++n) {
+            const fs::path other = job.output.parent_path() / (stem + "_" + std::to_string(n) + ext);
+            const std::string otherKey = foldAscii(other.string());
+            if (usual.count(otherKey) || taken.count(otherKey)) continue;
+            taken.insert(otherKey);
+            job.note = "saved as " + other.filename().string() + " (" + job.output.filename().string() +
+                       " is another photo's)";
+            job.output = other;
+            claimed = true;
+        }
+        if (!claimed) job.refusal = "no free output name: " + job.output.filename().string() + " is another photo's";
+    }
+}
+
 PhotoRow convertPhotoFile(const PhotoJob& job, const ConvertOptions& options) {
     PhotoRow row;
-    row.name = job.source.filename().string();
+    row.name = job.displayName.empty() ? job.source.filename().string() : job.displayName;
+    row.note = job.note;
+    row.outputName = job.output.filename().string();
+    if (!job.refusal.empty()) {
+        row.error = job.refusal;
+        return row;
+    }
     std::error_code ec;
     // A FIFO or device would block the worker or never end.
     if (!fs::is_regular_file(fs::status(job.source, ec))) {

@@ -24,6 +24,14 @@ inline constexpr std::uintmax_t kMaxPhotoFileBytes = 200u << 20;
 struct PhotoJob {
     std::filesystem::path source;
     std::filesystem::path output;
+    // Set when the photo is refused before any work (not a regular file, no output name left):
+    // its row says X with this reason.
+    std::string refusal = {};
+    // The name the row shows when the file's own bytes are not readable text (a name from
+    // another code page); empty: the file name.
+    std::string displayName = {};
+    // Told beside the row (an output name other than the usual one, and why).
+    std::string note = {};
 };
 
 struct PhotoRow {
@@ -34,12 +42,22 @@ struct PhotoRow {
     bool ok = false;
     bool writeFailed = false;   // converted, but the output could not be written
     std::string error;
+    std::string note;           // the job's note
+    std::string outputName;     // the file name written (or that would have been)
 };
 
 // "%d * %d", or empty for an unknown size.
 std::string sizeText(int width, int height);
 // "√" or "X".
 const char* statusText(bool ok);
+
+// Gives every job an output that no other job of the list writes, before any worker starts: two
+// workers writing one file would lose a photo. Names are compared without regard to ASCII letter
+// case ("DUP.JPG" and "DUP.jpg" both make "T__DUP.jpg", and a FAT stick or a Windows share holds
+// only one of "T__DUP.jpg" and "T__dup.jpg"). The first job in list order keeps its name; a later
+// one gets "<stem>_2<ext>", "<stem>_3<ext>" … (a name no other job has), with a note, or is
+// refused when none is left.
+void claimOutputs(std::vector<PhotoJob>& jobs);
 
 // One job from start to end: reads the source (a regular file only), converts it and writes the
 // output atomically (a failure leaves an older output as it was). No intermediate file.

@@ -1,6 +1,7 @@
 #include "tools/PhotoConvert.h"
 
 #include "platform/JpegCodec.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,11 @@
 #include <optional>
 
 namespace kalimo {
+
+MemoryBudget& photoMemoryBudget() {
+    static MemoryBudget budget(kPhotoMemoryBudget);
+    return budget;
+}
 
 ConvertOptions albumPhotoOptions() {
     ConvertOptions options;
@@ -144,9 +150,11 @@ public:
     void row(int y, const std::uint8_t* rgb) override {
         if (resampler) resampler->addRow(y, rgb);
     }
+    bool admit(std::uint64_t decoderBytes) override { return !onAdmit || onAdmit(decoderBytes); }
 
     int uprightW = 0, uprightH = 0, targetW = 0, targetH = 0;
     std::optional<StreamingResampler> resampler;
+    std::function<bool(std::uint64_t)> onAdmit;
 
 private:
     int orientation_;
@@ -207,11 +215,21 @@ ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpegData, const Conver
         th = plan.scaledHeight;
         return plan.ok;
     }, options.quickDecode);
+    // Taken once the sizes are known, before the decoder takes its memory; held to the end.
+    MemoryBudget& budget = options.memory ? *options.memory : photoMemoryBudget();
+    MemoryBudget::Hold hold;
+    sink.onAdmit = [&](std::uint64_t decoderBytes) {
+        const std::uint64_t scaled = std::uint64_t(plan.scaledWidth) * std::uint64_t(plan.scaledHeight) * 3;
+        const std::uint64_t out = std::uint64_t(plan.outWidth) * std::uint64_t(plan.outHeight) * 3;
+        return hold.take(budget, decoderBytes + scaled + 2 * out + jpegData.size());
+    };
     std::string reason;
     const bool decoded = jpeg::decodeRows(jpegData.data(), jpegData.size(), sink, &reason);
     result.sourceWidth = sink.uprightW;
     result.sourceHeight = sink.uprightH;
     if (!decoded || !sink.resampler || !sink.resampler->complete()) {
+        if (!decoded && reason == jpeg::kNotEnoughMemory)
+            reason = "the photo needs more than " + platform::sizeInWords(budget.total()) + " of memory to convert";
         result.error = sink.uprightW > 0 && !plan.ok ? plan.reason : (decoded ? "picture incomplete" : reason);
         return result;
     }

@@ -4,6 +4,7 @@
 // cut, the white limits and the encoding. The photo's EXIF orientation is honoured, so a portrait
 // phone photo comes out upright.
 
+#include "core/MemoryBudget.h"
 #include "tools/PhotoResample.h"
 
 #include <cstdint>
@@ -40,7 +41,15 @@ struct ConvertOptions {
     // twice as fast for camera photos; the pixels differ a little from the exact two-pass
     // resampler (the reduction averages where the resampler picks), so it is off by default.
     bool quickDecode = false;
+    // What a conversion takes (the decoder, above all the coefficients of a progressive photo,
+    // and the scaled picture) is drawn from this budget first; nullptr: photoMemoryBudget().
+    MemoryBudget* memory = nullptr;
 };
+
+// The budget every photo conversion of the process shares, whatever the number of workers
+// and batches: a 10000 × 10000 progressive photo alone needs about 300 MiB.
+inline constexpr std::uint64_t kPhotoMemoryBudget = std::uint64_t(512) << 20;
+MemoryBudget& photoMemoryBudget();
 
 // The options of the album maker's photo processing (cover to 1024×768 / 576×768, quality 90).
 ConvertOptions albumPhotoOptions();

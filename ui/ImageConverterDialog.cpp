@@ -249,6 +249,9 @@ void ImageConverterDialog::pollRows() {
         item->setText(2, q(sizeText(row.sourceWidth, row.sourceHeight)));
         item->setText(3, q(sizeText(row.outWidth, row.outHeight)));
         item->setText(4, QString::fromUtf8(statusText(row.ok)));
+        // Why a row is X, or the name its photo was saved under.
+        const std::string& why = row.ok ? row.note : row.error;
+        for (int column : {1, 4}) item->setToolTip(column, q(why));
         rows_->scrollToItem(item);
     }
     if (batch_ && batch_->finished()) {

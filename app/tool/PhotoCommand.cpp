@@ -47,6 +47,7 @@ void printRow(const PhotoRow& row) {
                 sizeText(row.sourceWidth, row.sourceHeight).c_str(), sizeText(row.outWidth, row.outHeight).c_str(),
                 statusText(row.ok));
     if (!row.ok && !row.error.empty()) std::fprintf(stderr, "kalimo-tool: %s: %s\n", row.name.c_str(), row.error.c_str());
+    if (row.ok && !row.note.empty()) std::fprintf(stderr, "kalimo-tool: %s: %s\n", row.name.c_str(), row.note.c_str());
     std::fflush(stdout);
 }
 

@@ -5,6 +5,7 @@
 #include "saver/PlaylistFile.h"
 #include "saver/SaverPageModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -22,13 +23,16 @@ int show(const std::vector<std::string>& files) {
     SongNameCache names;
     for (const auto& name : files) {
         PlaylistFile file(name);
-        std::error_code ec;
-        if (!fs::exists(file.file(), ec)) {
-            std::fprintf(stderr, "kalimo-tool: no such file %s\n", name.c_str());
+        // A FIFO, a folder, a device or a huge file is no playlist; it is not an empty one either.
+        FileReadStatus read;
+        const auto text = file.readText(&read);
+        if (!text) {
+            if (read.problem == FileReadProblem::Missing) std::fprintf(stderr, "kalimo-tool: no such file %s\n", name.c_str());
+            else std::fprintf(stderr, "kalimo-tool: %s\n", cannotRead(file.file(), read).c_str());
             status = 1;
             continue;
         }
-        const auto records = file.read();
+        const auto records = parsePlaylistText(*text);
         const auto rows = rowsForRecords(records, names);
         if (files.size() > 1) std::printf("%s:\n", name.c_str());
         // The columns of the page's list: number, song, duration, flag, path.
@@ -42,13 +46,38 @@ int show(const std::vector<std::string>& files) {
     return status;
 }
 
+bool isDurationText(const std::string& text) {
+    if (text.empty() || text == "-:-" || text == "-:- ") return true;
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text.size() != colon + 3) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
+// "SONG,DURATION,FLAG" with a duration as the page writes it and a flag 0, 1 or 2; anything else
+// is a song's path (which is then refused when it holds ',' or '*': the record format has no way
+// to store them). A file of that name is always a song.
+bool looksLikeRecord(const std::string& word) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(word, ec))) return false;
+    if (std::count(word.begin(), word.end(), ',') != 2) return false;
+    const auto last = word.rfind(',');
+    if (last == 0) return false;
+    const auto middle = word.rfind(',', last - 1);
+    if (middle == std::string::npos) return false;
+    const std::string flag = word.substr(last + 1);
+    return isDurationText(word.substr(middle + 1, last - middle - 1)) &&
+           (flag == kFlagUnchecked || flag == kFlagPlayable || flag == kFlagBroken);
+}
+
 int write(const std::vector<std::string>& args) {
     if (args.empty()) return fail(kUsage);
     std::vector<PlaylistRecord> records;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         PlaylistRecord r;
-        if (a.find(',') != std::string::npos) {
+        if (looksLikeRecord(a)) {
             auto parsed = parsePlaylistText(a + "*");
             if (parsed.size() != 1) return fail("not a record: " + a);
             r = parsed.front();

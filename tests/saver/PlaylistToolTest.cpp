@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 namespace kalimo {
 namespace {
 using test::TempDir;
@@ -36,6 +40,52 @@ TEST(PlaylistTool, WritesAndShowsWhatThePageWould) {
     EXPECT_EQ(test::readBytes(dir / "msc.xl"), before);
     r = test::runProgram(KALIMO_TOOL_BIN, {"playlist", "show", (dir / "none.xl").string()});
     EXPECT_EQ(r.status, 1);
+}
+
+// A song path with a comma is not split into a shorter path and a stray duration: the record
+// format cannot hold it, so it is refused and nothing is written.
+TEST(PlaylistTool, APathWithACommaIsRefusedNotCut) {
+    TempDir dir;
+    const std::string list = (dir / "msc.xl").string();
+    test::writeText(dir / "Hi, There.mp3", std::string(200, 'x'));
+    for (const std::string& song : {std::string("/x/Hello, World.mp3"), (dir / "Hi, There.mp3").string(),
+                                    std::string("/x/a,b,3:07,1"), std::string("/x/a,3:07,1,")}) {
+        SCOPED_TRACE(song);
+        auto r = test::runProgram(KALIMO_TOOL_BIN, {"playlist", "write", list, song});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("cannot be stored"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("written"), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "msc.xl"));
+    }
+}
+
+// What is no playlist file is an error with the reason, not an empty list.
+TEST(PlaylistTool, ShowRefusesWhatIsNoPlaylistFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.xl").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.xl");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.xl");
+    {
+        std::ofstream big(dir / "big.xl", std::ios::binary);
+        big.seekp(std::streamoff(kMaxPlaylistBytes));  // one byte over the limit
+        big.put('\x4B');
+    }
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.xl", "not a regular file"},
+        {"folder.xl", "not a regular file"},
+        {"zero.xl", "not a regular file"},
+        {"big.xl", "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = test::runProgram(KALIMO_TOOL_BIN, {"playlist", "show", (dir / c.name).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("0 songs"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

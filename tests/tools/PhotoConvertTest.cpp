@@ -2,9 +2,12 @@
 
 #include "PhotoFixtures.h"
 #include "platform/JpegCodec.h"
+#include "support/TempDir.h"
+#include "tools/PhotoBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -232,6 +235,69 @@ TEST(PhotoConvert, OrientationReaderIgnoresDamagedExif) {
     auto badOffset = jpg;
     badOffset[4 + 6 + 4 + 3] = 0xF0;  // IFD0 offset far outside the segment
     EXPECT_EQ(jpeg::readOrientation(badOffset.data(), badOffset.size()), 1);
+}
+
+}  // namespace
+}  // namespace kalimo
+
+namespace kalimo {
+namespace {
+
+// A progressive photo keeps every coefficient until its last scan: 2000 × 2000 takes about 12 MB
+// of decoder memory, which the conversion must take from its budget first.
+std::vector<std::uint8_t> progressivePhoto(int w, int h) {
+    const RgbImage img = test::quadrants(w, h);
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(jpeg::encode(img.rgb.data(), w, h, std::ptrdiff_t(w) * 3, jpeg::PixelOrder::Rgb, 90, out, nullptr, true));
+    return out;
+}
+
+TEST(PhotoConvertMemory, APhotoNeedingMoreThanTheBudgetIsRefusedWithTheReason) {
+    const auto jpg = progressivePhoto(2000, 2000);
+    ConvertOptions options = albumPhotoOptions();
+
+    MemoryBudget small(8u << 20);
+    options.memory = &small;
+    const ConvertedPhoto refused = convertPhoto(jpg, options);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the photo needs more than 8 MiB of memory to convert");
+    EXPECT_EQ(refused.sourceWidth, 2000);  // the row still tells the size
+    EXPECT_EQ(small.peak(), 0u);
+
+    MemoryBudget enough(256u << 20);
+    options.memory = &enough;
+    const ConvertedPhoto converted = convertPhoto(jpg, options);
+    EXPECT_TRUE(converted.ok) << converted.error;
+    EXPECT_GT(enough.peak(), 12u << 20);  // the coefficients were counted
+    EXPECT_EQ(enough.inUse(), 0u);        // and given back
+}
+
+// Workers side by side never hold more than the budget together: a worker waits for the memory
+// rather than taking it, and every photo is still converted.
+TEST(PhotoConvertMemory, WorkersShareOneBudget) {
+    test::TempDir dir;
+    const auto jpg = progressivePhoto(2000, 2000);
+    MemoryBudget measure(256u << 20);
+    ConvertOptions options = albumPhotoOptions();
+    options.memory = &measure;
+    ASSERT_TRUE(convertPhoto(jpg, options).ok);
+    const std::uint64_t one = measure.peak();
+
+    std::vector<PhotoJob> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const auto name = "p" + std::to_string(i) + ".jpg";
+        test::writeBytes(dir / name, std::vector<unsigned char>(jpg.begin(), jpg.end()));
+        jobs.push_back({dir / name, dir / ("T__" + name)});
+    }
+    MemoryBudget shared(one + one / 2);  // room for one photo at a time
+    options.memory = &shared;
+    std::atomic<int> converted{0};
+    PhotoBatch batch(jobs, options, [&](const PhotoRow& row) { converted += row.ok ? 1 : 0; }, 3);
+    batch.start();
+    batch.wait();
+    EXPECT_EQ(converted.load(), 4);
+    EXPECT_LE(shared.peak(), shared.total());
+    EXPECT_GE(shared.peak(), one);
 }
 
 }  // namespace
