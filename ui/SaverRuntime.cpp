@@ -93,7 +93,7 @@ void SaverRuntime::tick() {
     const std::optional<bool> locked = session.sessionLocked();
     in.sessionLocked = locked.value_or(false);
     in.inhibited = session.inhibited();
-    if (session.takeReportedActivity()) watch_.activity(now);
+    if (session.takeReportedActivity()) watch_.input(now);
     in.saverRunning = ctx.saverRunning.load() || launcher_.running();
     in.launchUnderWay = launcher_.busy() || launchPending_;
     const int wait = iniInt(config, "W_TIME").value_or(3);
@@ -192,7 +192,7 @@ void SaverRuntime::runLaunch(bool fromIdle) {
 
 bool SaverRuntime::lockWorkstationNow() {
     if (launcher_.busy()) return false;
-    watch_.activity(nowMs());
+    watch_.input(nowMs());
     return launcher_.lockNow();
 }
 
