@@ -61,25 +61,41 @@ FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
 }
 
-DataFileLock::DataFileLock(const fs::path& dataFile) : lockFile_(lockFileFor(dataFile)) {
-    int fd = openLockFile(lockFile_);
-    if (fd < 0) {
+namespace {
+
+// An empty regular lock file of an earlier version beside `dataFile`: removed, as it guards
+// nothing now. A link or anything else of that name is left alone.
+void removeLegacyLockFile(const fs::path& dataFile) {
+    const fs::path old = lockFileFor(dataFile);
+    struct stat info {};
+    if (::lstat(old.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) ::unlink(old.c_str());
+}
+
+}  // namespace
+
+DataFileLock::DataFileLock(const fs::path& dataFile) {
+    const fs::path folder = dataFile.has_parent_path() ? dataFile.parent_path() : fs::path(".");
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        lockFile_ = folder;
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        // No folder, nothing to guard: the write fails and says so itself.
+    } else {
         const int error = errno;
-        const fs::path beside = lockFile_;
         lockFile_ = runtimeLockFileFor(dataFile);
         fd = openLockFile(lockFile_);
-        // A missing folder is no news: the write it guards fails and says so itself.
-        if (error != ENOENT && error != ENOTDIR && !fallbackTold.exchange(true))
+        if (!fallbackTold.exchange(true))
             std::fprintf(stderr,
-                         "kalimo: cannot keep the lock file %s (%s); using %s, which only guards against "
+                         "kalimo: cannot lock the folder %s (%s); using %s, which only guards against "
                          "writers of this session\n",
-                         beside.c_str(), systemReason(error).c_str(), lockFile_.c_str());
+                         folder.c_str(), systemReason(error).c_str(), lockFile_.c_str());
     }
     if (fd >= 0 && !lockExclusive(fd)) {
         ::close(fd);
         fd = -1;
     }
     lock_.fd_ = fd;
+    if (fd >= 0 && lockFile_ == folder) removeLegacyLockFile(dataFile);
 }
 
 fs::path lockFileFor(const fs::path& dataFile) {

@@ -14,9 +14,15 @@ int waitMinutesFor(int waitTimeIndex) {
 IdleWatch::IdleWatch(std::int64_t startMs) {
     state_.idleSince = startMs;
     state_.lastSuppression = startMs;
+    state_.lastInput = startMs;
 }
 
 void IdleWatch::activity(std::int64_t nowMs) { state_.idleSince = std::max(state_.idleSince, nowMs); }
+
+void IdleWatch::input(std::int64_t nowMs) {
+    activity(nowMs);
+    state_.lastInput = std::max(state_.lastInput, nowMs);
+}
 
 IdleActions IdleWatch::tick(const IdleObservation& in) {
     IdleActions out;
@@ -42,11 +48,18 @@ IdleActions IdleWatch::tick(const IdleObservation& in) {
     //    time itself, that replaces the cursor.
     if (in.sessionIdleMs) {
         const std::int64_t lastInput = now - std::max<std::int64_t>(0, *in.sessionIdleMs);
+        state_.lastInput = std::max(state_.lastInput, lastInput);
         if (lastInput > state_.idleSince) {
             state_.idleSince = lastInput;
             state_.lastSuppression = std::max(state_.lastSuppression, lastInput);
         }
-    } else if (in.cursor && in.cursor->x != state_.lastCursor.x && in.cursor->y != state_.lastCursor.y) {
+    } else if (in.cursor) {
+        // Any move is input, though only one on both axes counts for the screensaver.
+        if (state_.seenCursor && (in.cursor->x != state_.seenCursor->x || in.cursor->y != state_.seenCursor->y))
+            state_.lastInput = now;
+        state_.seenCursor = *in.cursor;
+    }
+    if (!in.sessionIdleMs && in.cursor && in.cursor->x != state_.lastCursor.x && in.cursor->y != state_.lastCursor.y) {
         state_.lastCursor = *in.cursor;
         state_.lastSuppression = now;
         state_.idleSince = now;

@@ -4,6 +4,7 @@
 // the user is away long enough for a screensaver. Pure: time and every observation come in, the
 // actions to take go out, so that the rules are tested as tables.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,11 @@ struct IdleState {
     std::int64_t idleSince = 0;        // last activity
     CursorPos lastCursor;              // at the last counted mouse activity
     std::int64_t lastSuppression = 0;  // last time the platform saver was switched off
+    // The user's own last input, for others who ask how long the session has been idle: any
+    // cursor move, the session's idle time, reported activity. Unlike idleSince it is not held by
+    // inhibitors, the channel or a launch.
+    std::int64_t lastInput = 0;
+    std::optional<CursorPos> seenCursor;  // at the last tick
 };
 
 // What one tick sees. Absent values mean "this session cannot tell".
@@ -67,10 +73,14 @@ class IdleWatch {
 public:
     explicit IdleWatch(std::int64_t startMs);
     IdleActions tick(const IdleObservation& in);
-    // Activity from outside the tick (the desktop changed, SimulateUserActivity, tray "锁机").
+    // Activity from outside the tick (the desktop changed, a launch ended).
     void activity(std::int64_t nowMs);
+    // The user's own input from outside the tick (SimulateUserActivity, tray "锁机"): activity too.
+    void input(std::int64_t nowMs);
     // A launch that could not run yet (the Flash player has not answered): the next tick tries again.
     void retryLaunch(const IdleActions& launched) { state_.idleSince = launched.idleSinceBeforeLaunch; }
+    // How long the user has given no input (org.freedesktop.ScreenSaver GetSessionIdleTime).
+    std::int64_t sessionIdleMs(std::int64_t nowMs) const { return std::max<std::int64_t>(0, nowMs - state_.lastInput); }
     const IdleState& state() const { return state_; }
     IdleState& state() { return state_; }
     // Time of the first tick that would launch when nothing happens meanwhile.

@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// `format` with its one "%s" replaced by `text`.
+std::string formatText(std::string format, const std::string& text) {
+    if (const auto at = format.find("%s"); at != std::string::npos) format.replace(at, 2, text);
+    return format;
+}
+
 bool isFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -131,7 +137,7 @@ SaverPageSettings loadSaverPageSettings(const Settings& s, int resolutionCount) 
     return v;
 }
 
-bool saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& v) {
+ConfigWrite saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& v) {
     return store.update([&](IniDocument& doc) {
         auto put = [&](const char* key, int value) { doc.set(kConfigSection, key, std::to_string(value)); };
         put("ALBUM_MUSIC", v.albumMusic);
@@ -349,7 +355,7 @@ void SaverPageModel::open() {
     // The type button of LAST_TYPE, which fills the file list; nothing is saved yet.
     refillFileList();
     if (controlsForType(values_.type).enableMusicBoxes) musicBoxEnabled_ = exitMusicEnabled_ = true;
-    lastSaveMs_ = clock_.nowMs();
+    nextSaveMs_ = clock_.nowMs() + kSaveEveryMs;
     dirty_ = true;
 }
 
@@ -431,7 +437,7 @@ OutputChoice SaverPageModel::output() const {
     return outputChoiceFor(resolutions_.empty() ? std::string() : resolutions_[std::size_t(index)]);
 }
 
-void SaverPageModel::saveSettingsOnly() {
+bool SaverPageModel::saveSettingsOnly() {
     if (values_.screenSizeIndex < 0 || values_.screenSizeIndex >= int(resolutions_.size())) values_.screenSizeIndex = 0;
     const OutputChoice out = output();
     if (setup_.context) {
@@ -440,8 +446,28 @@ void SaverPageModel::saveSettingsOnly() {
     }
     music_.randomOrder = values_.musicRandom;
     ConfigStore store(setup_.configFile);
-    saveSaverPageSettings(store, values_);
-    lastSaveMs_ = clock_.nowMs();
+    const ConfigWrite written = saveSaverPageSettings(store, values_);
+    if (written) {
+        saveProblem_.clear();
+        saveProblemTold_ = false;
+    } else {
+        saveProblem_ = written.message.empty() ? std::string("cannot write ") + setup_.configFile.string() : written.message;
+    }
+    nextSaveMs_ = clock_.nowMs() + (written ? kSaveEveryMs : kSaveRetryMs);
+    return bool(written);
+}
+
+bool SaverPageModel::saveSettings() { return saveSettingsOnly(); }
+
+PageMessage SaverPageModel::saveAtExit() {
+    if (saveSettingsOnly()) return {};
+    return {formatText(kSaveFailedAtExitText, saveProblem_), true};
+}
+
+PageMessage SaverPageModel::takeSaveNotice() {
+    if (saveProblem_.empty() || saveProblemTold_) return {};
+    saveProblemTold_ = true;
+    return {formatText(kSaveFailedText, saveProblem_), true};
 }
 
 bool SaverPageModel::saveAndValidate(fs::path* chosen) {
@@ -684,7 +710,7 @@ bool SaverPageModel::tick() {
         albumMusicEnabled_ = exitMusicEnabled_ = values_.music;
     }
     if (setup_.saverRunning && setup_.saverRunning()) return false;
-    if (clock_.nowMs() - lastSaveMs_ >= kSaveEveryMs) saveAndValidate();
+    if (clock_.nowMs() >= nextSaveMs_) saveAndValidate();
     const int volume = std::clamp(values_.volume, 0, 100) * 10;
     if (music_.volume != volume) music_.volume = volume;
     music_.randomOrder = values_.musicRandom;

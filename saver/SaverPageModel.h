@@ -40,6 +40,11 @@ std::string skippedPathsText(int count);
 
 inline constexpr int kPageTimerMs = 500;
 inline constexpr int kSaveEveryMs = 30000;
+// A save that failed (a full disk) is tried again this soon.
+inline constexpr int kSaveRetryMs = 5000;
+// A failed save, said once until a save works again; and at Exit, where there is no later.
+inline constexpr char kSaveFailedText[] = "屏保设置保存失败！\n\n%s\n\n请检查磁盘空间，程序会自动重试。";
+inline constexpr char kSaveFailedAtExitText[] = "屏保设置保存失败，这次的更改没有保存！\n\n%s";
 // How long a preview waits for the Flash probe before it gives up on Flash.
 inline constexpr int kFlashProbeWaitMs = 15000;
 
@@ -89,7 +94,7 @@ struct SaverPageSettings {
 // Every key read and corrected; an index outside its list reads as the list's default.
 SaverPageSettings loadSaverPageSettings(const Settings& settings, int resolutionCount);
 // The keys the page saves, in one locked write. False when the file could not be written.
-bool saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& values);
+ConfigWrite saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& values);
 
 // --- File list of the current type ---
 
@@ -257,6 +262,14 @@ public:
     // Saves every setting, then tells whether the chosen file exists (web channel: always).
     // `chosen` receives the file (a random one for "随机").
     bool saveAndValidate(std::filesystem::path* chosen = nullptr);
+    // Saves every setting now (the main window hides); false when the write failed, which the
+    // page then says once (takeSaveNotice) and the timer tries again every kSaveRetryMs.
+    bool saveSettings();
+    // Exit: saves once more; the message to show when that failed too (the change is lost then).
+    PageMessage saveAtExit();
+    // A failed save not yet told to the user: the message, once; empty otherwise.
+    PageMessage takeSaveNotice();
+    bool saveFailing() const { return !saveProblem_.empty(); }
     OutputChoice output() const;
     // "预 览".
     PreviewResult preview();
@@ -290,7 +303,7 @@ public:
 
 private:
     std::uint32_t randomNumber();
-    void saveSettingsOnly();
+    bool saveSettingsOnly();
     void setPlayable();
     void savePlaylist();
     void applyFileUpdate();
@@ -317,7 +330,9 @@ private:
     std::string playButton_ = ">";
     int rowToShow_ = -1;
     bool dirty_ = true;
-    std::int64_t lastSaveMs_ = 0;
+    std::int64_t nextSaveMs_ = 0;
+    std::string saveProblem_;   // why the last save failed; empty after a good one
+    bool saveProblemTold_ = false;
     FlashState flash_ = FlashState::Unknown;
     std::uint32_t seed_ = 1;
 };

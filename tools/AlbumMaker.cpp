@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSongCheckNumber = 1;          // "TmpCheck1.tmp": album songs
-constexpr int kSongCheckWaitMs = 3499;
 constexpr int kSongCheckPollMs = 10;
-// The check process ends itself 3 s after it starts; one still there long after is ended.
-constexpr int kSongCheckGraceMs = 8000;
+constexpr int kSongCheckTrying = 1;          // the check process is up and trying the song
+// The check process ends itself 3 s after it starts trying; one still there long after is ended.
+constexpr int kSongCheckGraceMs = 8000 + AlbumSongCheck::kStartWaitMs;
 
 AlbumMakerOutcome failed(std::string message, MakerField focus = MakerField::None) {
     AlbumMakerOutcome out;
@@ -58,18 +58,36 @@ std::string checkAlbumName(std::string_view name, std::string_view extension) {
 AlbumSongCheck::AlbumSongCheck(fs::path programDir, Process& process, Clock& clock)
     : programDir_(std::move(programDir)), process_(process), clock_(clock) {}
 
+AlbumSongCheck::~AlbumSongCheck() { abandon(); }
+
 fs::path AlbumSongCheck::checkFile() const { return checkFileFor(programDir_, kSongCheckNumber); }
 
+void AlbumSongCheck::abandon() {
+    if (state_ != Checking) return;
+    // Its late answer would be taken for the next song's, or stay behind in the program folder.
+    if (pid_) process_.endAfter(*pid_, 0);
+    pid_.reset();
+    removeQuietly(checkFile());
+    state_ = None;
+}
+
+void AlbumSongCheck::reset() {
+    abandon();
+    state_ = None;
+}
+
 void AlbumSongCheck::start(const fs::path& song) {
+    abandon();
     const fs::path file = checkFile();
     removeQuietly(file);
     ConfigStore(file).writeString(kCheckSection, kCheckKey, "0");
     state_ = Checking;
     startedMs_ = clock_.nowMs();
-    // A process that cannot start leaves the state at "checking": the make goes on after the wait,
-    // as with a check that never answers.
-    if (auto pid = process_.startSelf(musicCheckArgument(song.string(), kSongCheckNumber)))
-        process_.endAfter(*pid, kSongCheckGraceMs);
+    tryingSinceMs_ = -1;
+    // A process that cannot start leaves the state at "checking": the make goes on without
+    // waiting, as after a check that never answers.
+    pid_ = process_.startSelf(musicCheckArgument(song.string(), kSongCheckNumber));
+    if (pid_) process_.endAfter(*pid_, kSongCheckGraceMs);
 }
 
 bool AlbumSongCheck::poll() {
@@ -77,15 +95,22 @@ bool AlbumSongCheck::poll() {
     const fs::path file = checkFile();
     const int flag = ConfigStore(file).readInt(kCheckSection, kCheckKey, 0);
     if (flag == 0) return false;
+    if (flag == kSongCheckTrying) {
+        if (tryingSinceMs_ < 0) tryingSinceMs_ = clock_.nowMs();
+        return false;
+    }
     removeQuietly(file);
+    pid_.reset();
     state_ = flag == 2 ? Good : Bad;
     return true;
 }
 
 void AlbumSongCheck::waitForAnswer() {
+    if (!pid_) return;
     while (state_ == Checking) {
         if (poll()) break;
-        if (clock_.nowMs() - startedMs_ > kSongCheckWaitMs) break;
+        const bool trying = tryingSinceMs_ >= 0;
+        if (clock_.nowMs() - (trying ? tryingSinceMs_ : startedMs_) > (trying ? kWaitMs : kStartWaitMs)) break;
         clock_.sleepMs(kSongCheckPollMs);
     }
 }

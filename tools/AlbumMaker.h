@@ -36,31 +36,50 @@ std::string proposeAlbumName(const std::filesystem::path& albumDir, const std::f
 std::string checkAlbumName(std::string_view name, std::string_view extension = kAlbumExtension);
 
 // The song check of the album maker: the check process of our own executable tries the song and
-// answers in "TmpCheck1.tmp" of the program folder; the dialog polls the answer every 10 ms.
+// answers in "TmpCheck1.tmp" of the program folder ("1" while it tries, then "2" good or "3"
+// bad); the dialog polls the answer every 10 ms.
 class AlbumSongCheck {
 public:
     enum State { None = 0, Checking = 1, Good = 2, Bad = 3 };
+    // How long the make waits for the answer once the check process tries the song, and how long
+    // it waits for the process to come up at all (a loaded machine starts it slowly).
+    static constexpr int kWaitMs = 3499;
+    static constexpr int kStartWaitMs = 10000;
 
     AlbumSongCheck(std::filesystem::path programDir, Process& process, Clock& clock);
+    // A check still running is abandoned: its process is ended and its file removed.
+    ~AlbumSongCheck();
+    AlbumSongCheck(const AlbumSongCheck&) = delete;
+    AlbumSongCheck& operator=(const AlbumSongCheck&) = delete;
 
     // Starts checking `song`; a check already running is abandoned.
     void start(const std::filesystem::path& song);
-    // Looks at the answer once; true when the state changed.
+    // Looks at the answer once; true when the state changed. "1" is no answer: the check process
+    // is up and trying the song.
     bool poll();
-    // The make step: waits (polling every 10 ms) until the answer or until 3499 ms after the start.
+    // The make step: waits (polling every 10 ms) for the answer, at most kWaitMs after the check
+    // process began to try the song (kStartWaitMs after the start while it has not). A process
+    // that could not be started is not waited for.
     void waitForAnswer();
-    void reset() { state_ = None; }
+    // Forgets the check; one still running is abandoned.
+    void reset();
 
     State state() const { return state_; }
     std::int64_t startedMs() const { return startedMs_; }
+    // When the check process began to try the song; -1 while it has not said so.
+    std::int64_t tryingSinceMs() const { return tryingSinceMs_; }
     std::filesystem::path checkFile() const;
 
 private:
+    void abandon();
+
     std::filesystem::path programDir_;
     Process& process_;
     Clock& clock_;
     State state_ = None;
     std::int64_t startedMs_ = 0;
+    std::int64_t tryingSinceMs_ = -1;
+    std::optional<long> pid_;  // the check process of the running check
 };
 
 // Which field a failed step moves the focus to.

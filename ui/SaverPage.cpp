@@ -182,6 +182,11 @@ void SaverPage::build() {
     idleNotice_->setStyleSheet("color: rgb(200, 60, 0);");
     idleNotice_->hide();
     left->addWidget(idleNotice_);
+    webNotice_ = named(new QLabel, "webNotice");
+    webNotice_->setWordWrap(true);
+    webNotice_->setStyleSheet("color: rgb(120, 120, 120);");
+    webNotice_->hide();
+    left->addWidget(webNotice_);
     // The parameter page of the update check goes here, unseen.
     browser_ = named(new QWidget, "paramBrowser");
     browser_->hide();
@@ -406,7 +411,12 @@ void SaverPage::preview() {
 }
 
 void SaverPage::onTick() {
-    if (!model_.tick()) timer_.stop();
+    if (!model_.tick()) {
+        timer_.stop();  // a show is on
+    } else if (const PageMessage notice = model_.takeSaveNotice(); !notice.text.empty()) {
+        // A save that failed is said once; the model keeps trying.
+        showMessage(notice);
+    }
     // Hidden (the main window in the tray): nothing is painted until it shows again.
     if (isVisible() && model_.takeDirty()) refresh();
 }
@@ -414,6 +424,12 @@ void SaverPage::onTick() {
 void SaverPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
+}
+
+void SaverPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A failure is said by the next tick, which also tries again.
+    model_.saveSettings();
 }
 
 void SaverPage::refresh() {
@@ -653,6 +669,9 @@ QJsonObject SaverPage::describe() const {
         b["title"] = box->windowTitle();
         b["text"] = box->text();
         b["icon"] = box->icon() == QMessageBox::Warning ? "warning" : "information";
+        QJsonArray buttons;
+        for (QAbstractButton* button : box->buttons()) buttons.append(button->text());
+        b["buttons"] = buttons;
         boxes.append(b);
     }
     page["messageBoxes"] = boxes;
@@ -662,6 +681,11 @@ QJsonObject SaverPage::describe() const {
 void SaverPage::showIdleNotice(const std::string& text) {
     idleNotice_->setText(QString::fromStdString(text));
     idleNotice_->setVisible(!text.empty());
+}
+
+void SaverPage::showWebNotice(const std::string& text) {
+    webNotice_->setText(QString::fromStdString(text));
+    webNotice_->setVisible(!text.empty());
 }
 
 }  // namespace kalimo

@@ -46,6 +46,8 @@ public:
     QTimer& pageTimer() { return timer_; }
     // The idle watch's word that this session gives no idle time (empty: none).
     void showIdleNotice(const std::string& text);
+    // Why the page goes without its web content (empty: no word).
+    void showWebNotice(const std::string& text);
     // "预 览" as the button does it.
     void preview();
 
@@ -55,6 +57,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Out of sight (the main window into the tray, another tab): the settings are saved, so that a
+    // change is not left for the 30 s timer.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void build();
@@ -109,6 +114,7 @@ private:
     QPushButton* play_ = nullptr;
     QWidget* browser_ = nullptr;
     QLabel* idleNotice_ = nullptr;
+    QLabel* webNotice_ = nullptr;
     std::vector<SongRow> paintedRows_;
     std::vector<int> paintedSelection_;
 };

@@ -94,7 +94,7 @@ void SaverRuntime::tick() {
     in.sessionLocked = locked.value_or(false);
     in.inhibited = session.inhibited();
     in.fullScreenInFront = iniInt(config, "QUIET_FULLSCREEN").value_or(1) != 0 && session.fullScreenInFront();
-    if (session.takeReportedActivity()) watch_.activity(now);
+    if (session.takeReportedActivity()) watch_.input(now);
     in.saverRunning = ctx.saverRunning.load() || launcher_.running();
     in.launchUnderWay = launcher_.busy() || launchPending_;
     const int wait = iniInt(config, "W_TIME").value_or(3);
@@ -193,7 +193,7 @@ void SaverRuntime::runLaunch(bool fromIdle) {
 
 bool SaverRuntime::lockWorkstationNow() {
     if (launcher_.busy()) return false;
-    watch_.activity(nowMs());
+    watch_.input(nowMs());
     return launcher_.lockNow();
 }
 

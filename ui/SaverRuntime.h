@@ -90,6 +90,8 @@ public:
     // Tray "锁机": restarts the idle clock and locks; says so when nothing could lock.
     bool lockWorkstationNow();
     bool showRunning() const { return launcher_.busy(); }
+    // How long the user has given no input, as the idle source in use tells it.
+    std::int64_t sessionIdleMs() const { return watch_.sessionIdleMs(nowMs()); }
     SaverRuntimeState state();
     std::string stateText();
     // One tick now (tests and the tool).

@@ -3,6 +3,7 @@
 
 #include "platform/http/CurlTransfer.h"
 #include "ui/DownloadSession.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,6 +16,7 @@ int runDownloadRole(AppContext& ctx) {
     static char qtName[] = "kalimo";
     static char* qtArgv[] = {qtName, nullptr};
     QApplication qt(qtArgc, qtArgv);
+    ui::installQtTranslations(qt);
     platform::initCurl();
     ui::DownloadSessionSetup setup;
     setup.makeTransfer = [] { return std::make_unique<platform::CurlTransfer>(); };

@@ -31,6 +31,7 @@
 #include "ui/UpdateDialog.h"
 #include "app/web/WebModule.h"
 #include "ui/ShellDialogs.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,11 +44,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace kalimo {
 
@@ -55,6 +58,17 @@ namespace {
 
 // The control socket of this process; it goes before the process ends.
 platform::ControlServer* controlServer = nullptr;
+
+// Where the update check stands, for scripts: "" (not due yet), "loading", "loaded" or
+// "recognised" after a completed load, "no web engine".
+std::string updateCheckState;
+
+// Test hook: KALIMO_TEST_UPDATE_CHECK_DELAY_MS replaces the minute before the update check loads.
+int updateCheckDelayMs() {
+    const char* v = std::getenv("KALIMO_TEST_UPDATE_CHECK_DELAY_MS");
+    const long ms = v && *v ? std::strtol(v, nullptr, 10) : -1;
+    return ms >= 0 && ms <= UpdateCheck::kLoadDelayMs ? int(ms) : UpdateCheck::kLoadDelayMs;
+}
 
 // The Flash probe runs as `kalimo-tool flash probe` beside this program: the web engine it starts
 // would hold the window for most of a second at start and keep its threads and memory in a program
@@ -93,11 +107,17 @@ AutostartEntry autostartEntryFor(const AppContext& ctx) {
                           home && *home ? ctx.programDir.string() : std::string());
 }
 
-// Exit: the window goes, the icon goes, a running download manager is told (FLAG = 9), the
-// workers are stopped and joined, and 300 ms after the start of it the process ends. It ends
-// without running static destructors: the windows, the web engine and the control socket were
-// made for the life of the process and are not taken down one by one.
+// The screensaver page's settings, saved at Exit: the page saves every 30 s, and a change made
+// since then would be lost. Set once the page's model exists.
+std::function<void()> saveSettingsAtExit;
+
+// Exit: the screensaver page's settings are saved (a failure is said), the window goes, the icon
+// goes, a running download manager is told (FLAG = 9), the workers are stopped and joined, and
+// 300 ms after the start of it the process ends. It ends without running static destructors: the
+// windows, the web engine and the control socket were made for the life of the process and are not
+// taken down one by one.
 [[noreturn]] void exitProgram(AppContext& ctx, ShowWorkers& workers, MainWindow& window, MainTray& tray) {
+    if (auto save = std::exchange(saveSettingsAtExit, nullptr)) save();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     window.hide();
     tray.remove();
@@ -122,6 +142,8 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     // Never destroyed: Exit ends the process without taking the windows and the web engine down.
     static QApplication* qt = new QApplication(qtArgc, qtArgv);
     QApplication::setApplicationName("Kalimo");
+    // Qt's own buttons and file choosers read in Chinese, as the rest of the program.
+    ui::installQtTranslations(*qt);
     QApplication::setQuitOnLastWindowClosed(false);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         ctx.mainWidth = mainWidthFor(screen->geometry().width());
@@ -156,6 +178,17 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     }
     static auto* pageModel = new SaverPageModel(pageSetup);
     pageModel->open();
+    saveSettingsAtExit = [] {
+        const PageMessage failed = pageModel->saveAtExit();
+        if (failed.text.empty()) return;
+        std::string line = failed.text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::fprintf(stderr, "kalimo: %s\n", line.c_str());
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kMessageCaption), QString::fromStdString(failed.text),
+                        QMessageBox::Ok);
+        box.setObjectName("saveFailedBox");
+        box.exec();
+    };
     static SaverPage* saverPage = nullptr;
     static MainWindow* mainWindow = nullptr;
     const bool flashPlayer = !web::findRuffleDirectory().empty();
@@ -193,11 +226,21 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
         };
         saverPage = new SaverPage(*pageModel, std::move(services), parent);
         // The update check's hidden browser sits on the page and loads a minute after the start; the
-        // web engine comes with it, not with the program.
-        QTimer::singleShot(UpdateCheck::kLoadDelayMs, saverPage, [&ctx, &process] {
+        // web engine comes with it, not with the program. An engine that cannot start leaves the
+        // check out and says so on the page; the program goes on.
+        QTimer::singleShot(updateCheckDelayMs(), saverPage, [&ctx, &process] {
+            if (!saverPage) return;
             const webmodule::Table* web = webmodule::table();
-            if (!web || !saverPage) return;
+            if (!web) {
+                updateCheckState = "no web engine";
+                saverPage->showWebNotice("网页组件无法启动，版本检查和网页内容不可用（" + webmodule::problem() + "）");
+                return;
+            }
+            updateCheckState = "loading";
             ui::UpdateCheckPanel::Hooks check;
+            check.checked = [](bool recognised, const QStringList&) {
+                updateCheckState = recognised ? "recognised" : "loaded";
+            };
             check.saverRunning = [&ctx] { return ctx.saverRunning.load(); };
             check.showHiddenFeatures = [] {
                 pageModel->setChannelButtonShown(true);
@@ -220,7 +263,12 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
         });
         return saverPage;
     };
-    setup.saverPageState = [] { return saverPage ? saverPage->describe() : QJsonObject(); };
+    setup.saverPageState = [] {
+        if (!saverPage) return QJsonObject();
+        QJsonObject page = saverPage->describe();
+        page["updateCheck"] = QString::fromStdString(updateCheckState);
+        return page;
+    };
     const std::filesystem::path toolProgram = platform::executablePath().parent_path() / "kalimo-tool";
     setup.otherPage = [&ctx, &process, toolProgram](int page, QWidget* parent) {
         return makeMainPage(page, parent, ctx, process, toolProgram);

@@ -38,6 +38,7 @@ MainSaver::MainSaver(AppContext& ctx, ShowWorkers& workers, MainSaverHooks hooks
     if (auto* service = session_->service()) {
         SaverRuntime* runtime = runtime_.get();
         service->isActive = [runtime] { return runtime->showRunning(); };
+        service->sessionIdleSeconds = [runtime] { return unsigned(runtime->sessionIdleMs() / 1000); };
         service->lockRequested = [runtime] { QTimer::singleShot(0, runtime, [runtime] { runtime->lockWorkstationNow(); }); };
     }
 }

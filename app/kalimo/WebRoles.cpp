@@ -9,6 +9,7 @@
 #include "platform/session/X11Session.h"
 #include "platform/web/WebModule.h"
 #include "saver/LockChain.h"
+#include "ui/QtTranslations.h"
 #include "ui/TerminationSignals.h"
 #include "app/web/WebModule.h"
 
@@ -51,6 +52,7 @@ void lockAfterChannel(const AppContext& ctx) {
 int runAppFlatRole(AppContext& ctx, const std::string&) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
+    ui::installQtTranslations(qt);
     const webmodule::Table* web = webmodule::table();
     if (!web) return 1;
     ConfigStore config(ctx.configFile);
@@ -69,6 +71,7 @@ int runAppFlatRole(AppContext& ctx, const std::string&) {
 int runWebInfoRole(AppContext& ctx, const std::string& argument) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
+    ui::installQtTranslations(qt);
     const webmodule::Table* web = webmodule::table();
     if (!web) return 1;
     ConfigStore config(ctx.configFile);
@@ -79,6 +82,7 @@ int runWebInfoRole(AppContext& ctx, const std::string& argument) {
 int runAppManageRole(AppContext&, const std::string& argument) {
     prepareWebEngine();
     QApplication qt(qtArgc, qtArgv);
+    ui::installQtTranslations(qt);
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const webmodule::Table* web = webmodule::table();

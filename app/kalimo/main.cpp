@@ -16,6 +16,8 @@
 #include "platform/LockGuard.h"
 #include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
+#include "platform/session/DisplayCheck.h"
+#include "platform/web/WebModule.h"
 #include "saver/ShowWorkers.h"
 
 #include <chrono>
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
         std::printf("kalimo %s\n", KALIMO_VERSION);
         return 0;
     }
+    // Before any thread: the environment the web engine reads when it starts.
+    web::prepareWebEngineEnvironment();
     AppContext& ctx = app();
     // The lock guard is no role of the command grammar: it must never fall back to the main role.
     if (argc == 2) {
@@ -111,6 +115,15 @@ int main(int argc, char** argv) {
     // No display is queried yet: a 1024 × 768 screen until the main window brings the real size.
     in.screenWidth = 1024;
     in.screenHeight = 768;
+
+    // A role with windows needs a display: without one Qt would abort the process, after the start
+    // had made the data folders and the settings file. Say so before anything is created.
+    if (dispatchRole(in.commandLine).role != Role::MusicCheck) {
+        if (const std::string problem = platform::displayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "kalimo: %s; start Kalimo in a desktop session\n", problem.c_str());
+            return 1;
+        }
+    }
 
     // The adapters of the roles, created here and handed down.
     platform::SystemProcess process(in.executable);

@@ -16,6 +16,7 @@
 #include "saver/ShowWorkers.h"
 #include "saver/LockChain.h"
 #include "ui/SaverShow.h"
+#include "ui/QtTranslations.h"
 #include "ui/SaverRuntime.h"
 #include "app/web/WebModule.h"
 
@@ -85,6 +86,7 @@ int watchCommand(const std::vector<std::string>& args) {
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
     QApplication qt(qtArgc, qtArgv);
+    ui::installQtTranslations(qt);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The command's workers; they are stopped and joined when it returns.
@@ -113,6 +115,7 @@ int watchCommand(const std::vector<std::string>& args) {
     SaverRuntime runtime(options);
     if (auto* service = session.service()) {
         service->isActive = [&runtime] { return runtime.showRunning(); };
+        service->sessionIdleSeconds = [&runtime] { return unsigned(runtime.sessionIdleMs() / 1000); };
         service->lockRequested = [&runtime] { QTimer::singleShot(0, &runtime, [&runtime] { runtime.lockWorkstationNow(); }); };
     }
     runtime.start();

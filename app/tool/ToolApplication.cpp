@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "platform/ExecutablePath.h"
 #include "platform/web/WebModule.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 
@@ -26,7 +27,10 @@ std::unique_ptr<QGuiApplication> makeQtApplication(QtKind kind) {
         case QtKind::Widgets:
             break;
     }
-    return std::make_unique<QApplication>(argc, argv);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    // Qt's own buttons and file choosers read in Chinese, as in the program.
+    ui::installQtTranslations(*qt);
+    return qt;
 }
 
 AppContext& prepareProgramContext() {

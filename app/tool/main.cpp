@@ -1,6 +1,8 @@
 // kalimo-tool: headless work on albums, templates, settings and shows, for scripts and authors.
 #include "ToolCommand.h"
 
+#include "platform/web/WebModule.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+    // Before any thread: the environment the web engine reads when it starts.
+    kalimo::web::prepareWebEngineEnvironment();
     std::vector<std::string> args(argv + 2, argv + argc);
     return it->second.fn(args);
 }

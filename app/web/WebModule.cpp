@@ -7,6 +7,13 @@
 
 namespace kalimo::webmodule {
 
+namespace {
+std::string& lastProblem() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
 const Table* table() {
     static const Table* loaded = []() -> const Table* {
         std::string error;
@@ -16,12 +23,15 @@ const Table* table() {
         if (!error.empty()) {
             const std::string program = platform::executablePath().filename().string();
             std::fprintf(stderr, "%s: no web content: %s\n", program.c_str(), error.c_str());
+            lastProblem() = error;
             return nullptr;
         }
         return t;
     }();
     return loaded;
 }
+
+std::string problem() { return lastProblem(); }
 
 FlashControlFactory flashViewFactory() {
     if (web::findRuffleDirectory().empty()) return {};

@@ -40,8 +40,11 @@ inline constexpr const char* kEntryName = "kalimo_web_module";
 using Entry = const Table* (*)();
 
 // The table, loading the module on the first call; null when the module or the web engine is
-// missing (the reason then goes to stderr once).
+// missing or cannot start in this process (the reason then goes to stderr once, and problem()
+// keeps it).
 const Table* table();
+// Why table() gave no table, in words; empty when it did (or was not asked yet).
+std::string problem();
 
 // A Flash control factory that loads the module when the first control is made. Empty when Ruffle
 // is not installed: the shows then go without Flash, as they do when the module cannot be loaded.

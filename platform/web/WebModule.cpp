@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -28,6 +30,25 @@ namespace fs = std::filesystem;
 namespace {
 
 QOpenGLContext* ownShareContext = nullptr;
+// Set by prepareWebEngineEnvironment when it switched the sandbox off.
+bool sandboxSwitchedOff = false;
+
+bool sandboxOff() {
+    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (off && *off && std::string_view(off) != "0") return true;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
+}
+
+// The engine's helper program, where the engine looks for it.
+bool helperProgramPresent() {
+    if (const char* env = std::getenv("QTWEBENGINEPROCESS_PATH"); env && *env) return ::access(env, X_OK) == 0;
+    const std::string name = "QtWebEngineProcess";
+    const fs::path libexec = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath).toStdString();
+    for (const fs::path& dir : {libexec, platform::executablePath().parent_path()})
+        if (!dir.empty() && ::access((dir / name).c_str(), X_OK) == 0) return true;
+    return false;
+}
 
 // What prepareWebEngineBeforeApplication would have had the application do, at the first use of
 // the web engine instead: a GL context made at the start costs every process its OpenGL drivers
@@ -72,6 +93,15 @@ const Module& module() {
     static Module m;
     static std::once_flag once;
     std::call_once(once, [] {
+        if (std::string problem = webEngineProblem(); !problem.empty()) {
+            m.error = std::move(problem);
+            return;
+        }
+        if (sandboxSwitchedOff) {
+            const std::string program = platform::executablePath().filename().string();
+            std::fprintf(stderr, "%s: running as root: the web engine runs without its sandbox\n",
+                         program.empty() ? "kalimo" : program.c_str());
+        }
         const fs::path file = webModulePath();
         if (file.empty()) {
             m.error = "the web module libkalimo_web.so is not installed";
@@ -103,12 +133,16 @@ fs::path findRuffleDirectory() {
     return isFile(dir / "ruffle.js") ? dir : fs::path();
 }
 
-bool webEngineMayRun() {
-    if (::geteuid() != 0) return true;
-    const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if (off && *off && std::string_view(off) != "0") return true;
-    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
+void prepareWebEngineEnvironment() {
+    if (::geteuid() != 0 || sandboxOff()) return;
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    sandboxSwitchedOff = true;
+}
+
+std::string webEngineProblem() {
+    if (::geteuid() == 0 && !sandboxOff()) return "the web engine cannot run as root with its sandbox on";
+    if (!helperProgramPresent()) return "the web engine's helper program QtWebEngineProcess is not installed";
+    return {};
 }
 
 void prepareWebEngineBeforeApplication() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }

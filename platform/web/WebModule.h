@@ -14,8 +14,16 @@ namespace kalimo::web {
 // share/kalimo/ruffle of an installed copy. Empty when ruffle.js is not there. Needs no application.
 std::filesystem::path findRuffleDirectory();
 
-// False when the web engine would end the whole process at its start: as root with its sandbox on.
-bool webEngineMayRun();
+// Call first thing in main(), before any thread starts: the web engine refuses to run as root with
+// its sandbox on and ends the whole process when it tries, so as root it is told here to run
+// without it (QTWEBENGINE_DISABLE_SANDBOX). Loading the module says so once on stderr.
+void prepareWebEngineEnvironment();
+
+// Empty when the web engine can start in this process; else why it cannot, in words: as root with
+// its sandbox on, or its helper program QtWebEngineProcess missing. Either would end the process
+// at the engine's start instead of failing one view.
+std::string webEngineProblem();
+inline bool webEngineMayRun() { return webEngineProblem().empty(); }
 
 // Call before the QApplication exists in a process that shows web content from its start: lets the
 // web views share the application's GL context. Without it the context is made when the module is
@@ -27,7 +35,8 @@ void prepareWebEngineBeforeApplication();
 std::filesystem::path webModulePath();
 
 // Opens the module on the first call (thread-safe) and returns the address of its symbol `name`;
-// null when the module or one of its libraries cannot be loaded, the reason then in `error`.
+// null when the web engine cannot start (webEngineProblem) or the module or one of its libraries
+// cannot be loaded, the reason then in `error`.
 void* webModuleSymbol(const char* name, std::string* error = nullptr);
 
 }  // namespace kalimo::web

@@ -1,5 +1,6 @@
 // kalimo-tool template pack -> album make -> album info / album extract, end to end.
 #include "core/TextCodec.h"
+#include "saver/Mp3Fixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,33 @@ TEST(AlbumToolTest, CaptionsGoIntoTheStoredCropTable) {
     EXPECT_NE(table.find("CONTENTS_1=宋体,30,400,0,0,0,0,10,255,你好"), std::string::npos) << table;
     EXPECT_EQ(table.find("CONTENTS_2"), std::string::npos);
     EXPECT_FALSE(fs::exists(f.temp / "x" / "music.mp3"));
+}
+
+// The window's twin: with --check-music the song is tried by the program's own check process, and
+// the make waits for its final answer: a song that plays goes in, one that does not is refused
+// with the window's message; the exchange file does not stay.
+TEST(AlbumToolTest, CheckMusicTakesAPlayableSongAndRefusesABadOne) {
+    Fixture f;
+    ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+    const fs::path home = f.temp / "home";
+    const fs::path good = makeMp3(f.temp.path(), "good.mp3", {.seconds = 1.0});
+    writeText(f.temp / "bad.mp3", std::string(5000, 'x'));
+    struct Case {
+        fs::path song;
+        const char* name;
+        int status;
+    } cases[] = {{good, "Good", 0}, {f.temp / "bad.mp3", "Bad", 1}};
+    for (const auto& c : cases) {
+        const auto r = runProgram(KALIMO_TOOL_BIN,
+                                  {"album", "make", "--name", c.name, "--template", f.templateFile.string(), "--photos",
+                                   f.photoDir.string(), "--music", c.song.string(), "--check-music"},
+                                  {"KALIMO_HOME=" + home.string()});
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        const fs::path album = home / "Data" / "屏保相册" / (std::string(c.name) + ".sc_");
+        EXPECT_EQ(fs::exists(album), c.status == 0) << c.name;
+        if (c.status != 0) EXPECT_NE(r.err.find("该MP3文件格式错误，请选择其它歌曲！"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp")) << c.name;
+    }
 }
 
 TEST(AlbumToolTest, BadInputsFailWithOneLineReasons) {

@@ -8,7 +8,11 @@
 #include "shell/ControlProtocol.h"
 #include "support/Background.h"
 #include "support/TempDir.h"
+#include "tests/platform/PrivateBus.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,19 +110,93 @@ TEST_F(MainWindowProcessTest, FreshConfigurationShowsFiveTabsAndTheFirstSkin) {
     EXPECT_FALSE(fs::exists(socket));
 }
 
-// The Flash probe runs as a child process and its answer reaches the page. As root without the
-// web engine's sandbox switched off, the player cannot start, so the answer is "missing".
+// The Flash probe runs as a child process and its answer reaches the page: a ruffle.js that is no
+// player is "missing".
 TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
-    if (::geteuid() != 0) GTEST_SKIP() << "the probe would start the web engine";
     TempDir ruffle;
     test::writeText(ruffle / "ruffle.js", "// stand-in");
     auto e = env();
     e.push_back("KALIMO_RUFFLE_DIR=" + ruffle.path().string());
-    e.push_back("QTWEBENGINE_DISABLE_SANDBOX=");
+    e.push_back("QTWEBENGINE_DISABLE_SANDBOX");
     Background program(KALIMO_BIN, {}, e);
     ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
     EXPECT_TRUE(waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }))
         << state()["saverPage"].toObject()["flashPlayer"].toString().toStdString();
+    EXPECT_EQ(exitThroughSocket(program), 0);
+}
+
+// The settings page loads the parameter page into its hidden browser a minute after the start
+// (shortened here): the web engine starts then, and as root, where it refuses to run with its
+// sandbox, the program itself must have switched the sandbox off, or the whole program ends.
+TEST_F(MainWindowProcessTest, TheParameterPageLoadsWithoutEndingTheProgramAsRoot) {
+    auto e = env();
+    e.push_back("QTWEBENGINE_DISABLE_SANDBOX");  // as a user starts it
+    e.push_back("KALIMO_TEST_UPDATE_CHECK_DELAY_MS=500");
+    e.push_back("KALIMO_WEB_SITE=http://127.0.0.1:9");  // nothing listens: the load fails at once
+    Background program(KALIMO_BIN, {}, e);
+    ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
+    QString check;
+    EXPECT_TRUE(waitUntil([&] {
+        check = state()["saverPage"].toObject()["updateCheck"].toString();
+        return check == "loaded" || check == "recognised" || !program.running();
+    }, 60000)) << check.toStdString();
+    EXPECT_EQ(check, "loaded");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(program.running()) << "the web engine took the program down";
+    EXPECT_EQ(exitThroughSocket(program), 0);
+}
+
+// A web engine that cannot start is a word on the page, not the end of the program.
+TEST_F(MainWindowProcessTest, AWebEngineThatCannotStartIsSaidOnThePage) {
+    auto e = env();
+    e.push_back("KALIMO_TEST_UPDATE_CHECK_DELAY_MS=200");
+    e.push_back("QTWEBENGINEPROCESS_PATH=" + (home / "no-such-helper").string());
+    Background program(KALIMO_BIN, {}, e);
+    ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
+    QJsonObject notice;
+    EXPECT_TRUE(waitUntil([&] {
+        notice = state()["saverPage"].toObject()["controls"].toObject()["webNotice"].toObject();
+        return notice["shown"].toBool();
+    })) << QJsonDocument(notice).toJson().toStdString();
+    EXPECT_TRUE(notice["text"].toString().startsWith("网页组件无法启动")) << notice["text"].toString().toStdString();
+    EXPECT_EQ(state()["saverPage"].toObject()["updateCheck"].toString(), "no web engine");
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(exitThroughSocket(program), 0);
+}
+
+// Where no other program serves org.freedesktop.ScreenSaver the main program does, and other
+// programs asking how long the session has been idle get the idle time in seconds.
+TEST_F(MainWindowProcessTest, ItsScreenSaverServiceTellsTheSessionIdleTime) {
+    static int argc = 1;
+    static char name[] = "main_window_process_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.running()) << "dbus-daemon is needed";
+    auto e = env();
+    e.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+    e.push_back("XDG_SESSION_TYPE=x11");
+    Background program(KALIMO_BIN, {}, e);
+    ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.qAddress(), "idle-time-test");
+    ASSERT_TRUE(connection.isConnected());
+    auto idleSeconds = [&]() -> long long {
+        const QDBusMessage reply = connection.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+            "GetSessionIdleTime"));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments()[0].toLongLong()
+                   : -1;
+    };
+    // Nobody touches this session's pointer.
+    long long seconds = -1;
+    EXPECT_TRUE(waitUntil([&] { return (seconds = idleSeconds()) >= 3; })) << seconds;
+    EXPECT_LT(seconds, 120);
+    // Reported activity (a video player's SimulateUserActivity) is input: the count starts again.
+    connection.call(QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                                   "org.freedesktop.ScreenSaver", "SimulateUserActivity"));
+    EXPECT_TRUE(waitUntil([&] { return (seconds = idleSeconds()) >= 0 && seconds < 3; }, 5000)) << seconds;
+    QDBusConnection::disconnectFromBus("idle-time-test");
     EXPECT_EQ(exitThroughSocket(program), 0);
 }
 
@@ -200,6 +278,9 @@ TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAl
             return !messageBoxTexts(s).empty();
         }));
         EXPECT_EQ(messageBoxTexts(s), std::vector<std::string>{"请选择屏幕保护文件!"});
+        // Qt's own button reads in Chinese too.
+        const QJsonArray buttons = s["saverPage"].toObject()["messageBoxes"].toArray()[0].toObject()["buttons"].toArray();
+        EXPECT_EQ(buttons, QJsonArray{"确定"});
         EXPECT_FALSE(s["saverRunning"].toBool());
         EXPECT_EQ(exitThroughSocket(program), 0);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -83,6 +85,36 @@ bool waitFor(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// Without a display the program says so in one line and ends with status 1 before it has made
+// anything: no program folder, no Data, no settings file. A song check needs no display.
+TEST(ProgramOptions, WithoutADisplayOneLineBeforeAnythingIsMade) {
+    test::TempDir home;
+    const fs::path k = home / "k";
+    const std::vector<std::string> noServer = {"KALIMO_HOME=" + k.string(), "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"no DISPLAY", {"DISPLAY"}, {}},
+        {"no X server there", {"DISPLAY=:987"}, {}},
+        {"hidden start", {"DISPLAY"}, {",-Hide"}},
+        {"download manager", {"DISPLAY"}, {",-DLFile"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = noServer;
+        env.insert(env.end(), c.extra.begin(), c.extra.end());
+        const test::RunResult r = test::runProgram(KALIMO_BIN, c.args, env);
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("kalimo: no display", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(k)) << c.what;
+    }
+    const test::RunResult check = test::runProgram(KALIMO_BIN, {",-MusicCheck," + (home / "none.mp3").string() + ",1"},
+                                                   {"KALIMO_HOME=" + k.string(), "DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(check.status, 0) << check.err;
 }
 
 struct RoleProcessTest : ::testing::Test {

@@ -164,27 +164,28 @@ TEST(ConfigStoreTest, OverlappingWritersLoseNoKey) {
             if (value && *value == std::to_string(k)) ++found;
         }
     EXPECT_EQ(found, kProcesses * kKeys);
-    // The lock lives beside the file; no temporary file is left behind.
+    // The lock is the folder's own: no lock file and no temporary file is left behind, neither
+    // beside the file nor in any runtime folder.
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind("runtime", 0) != 0) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"cfty.xl", ".cfty.xl.lock"}));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (e.is_regular_file()) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"cfty.xl"}));
 }
 
-TEST(ConfigStoreTest, WhereNoLockFileCanBeBesideTheFileTheRuntimeFolderHoldsItAndSaysSoOnce) {
+TEST(ConfigStoreTest, LockFilesOfEarlierVersionsGoAndPlantedOnesAreLeftAlone) {
     TempDir dir;
-    auto file = dir / "cfty.xl";
-    // A link planted where the lock file goes is never followed (nor created through).
-    std::filesystem::create_symlink(dir / "elsewhere", dir / ".cfty.xl.lock");
-    ConfigStore store(file);
+    // An empty lock file an earlier version left beside the file goes at the next write; a link
+    // planted under such a name is never followed, created through or removed.
+    test::writeText(dir / ".cfty.xl.lock", "");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / ".msc.xl.lock");
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(store.writeString("CONFIG", "A", "1"));
-    EXPECT_TRUE(store.writeString("CONFIG", "B", "2"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
-    EXPECT_EQ(store.readString("CONFIG", "B"), "2");
-    EXPECT_NE(err.find(".cfty.xl.lock"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "said once: " << err;
+    EXPECT_TRUE(ConfigStore(dir / "cfty.xl").writeString("CONFIG", "A", "1"));
+    EXPECT_TRUE(ConfigStore(dir / "msc.xl").writeString("CONFIG", "B", "2"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / ".cfty.xl.lock")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ".msc.xl.lock"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "elsewhere")));
+    EXPECT_EQ(ConfigStore(dir / "msc.xl").readString("CONFIG", "B"), "2");
 }
 
 TEST(ConfigStoreTest, AWriteKeepsEveryLineItDoesNotChangeByteForByte) {

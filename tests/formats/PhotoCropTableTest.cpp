@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,11 @@ TEST(PhotoCropTableTest, RebuildKeepsCropsUnlessTheOrientationChanged) {
     EXPECT_EQ(keys["3_SRC"], "38,100,500,500");
     EXPECT_EQ(keys["4_FILE"], "T__c");
     EXPECT_EQ(keys["4_SRC"], "38,267,500,500");
-    EXPECT_FALSE(fs::exists(dir / kCropTableTempFile));
+    // The user's photo folder holds the photos and the table, and nothing else: no temporary, no
+    // lock file.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"T__0.jpg", "T__a.jpg", "T__b.jpg", "T__c.jpg", kCropTableFile}));
 
     PhotoCropTable t = PhotoCropTable::load(dir / kCropTableFile);
     EXPECT_EQ(t.count, 4);

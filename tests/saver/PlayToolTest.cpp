@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        // The lock files beside settings and exchange files stay, as every writer must meet them.
-        if (name.front() == '.' && name.ends_with(".lock")) continue;
-        names.insert(name);
+        names.insert(e.path().filename().string());
     }
     return names;
 }

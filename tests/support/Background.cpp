@@ -18,12 +18,14 @@ Background::Background(const std::string& program, const std::vector<std::string
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore = env;
+    std::vector<std::string> envStore;
+    for (const auto& o : env)
+        if (o.find('=') != std::string::npos) envStore.push_back(o);
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
         std::string name = entry.substr(0, entry.find('=') + 1);
         bool overridden = false;
-        for (const auto& o : env) overridden = overridden || o.rfind(name, 0) == 0;
+        for (const auto& o : env) overridden = overridden || o.rfind(name, 0) == 0 || o + "=" == name;
         if (!overridden) envStore.push_back(entry);
     }
     std::vector<char*> envp;

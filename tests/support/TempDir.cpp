@@ -73,15 +73,17 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     argv.push_back(nullptr);
 
     std::vector<std::string> envStore;
-    // Overrides replace inherited entries of the same name (getenv takes the first match).
+    // Overrides replace inherited entries of the same name (getenv takes the first match); a
+    // name without "=" leaves the variable out.
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
         auto name = entry.substr(0, entry.find('=') + 1);
         bool overridden = false;
-        for (const auto& o : env) overridden = overridden || o.rfind(name, 0) == 0;
+        for (const auto& o : env) overridden = overridden || o.rfind(name, 0) == 0 || o + "=" == name;
         if (!overridden) envStore.push_back(entry);
     }
-    envStore.insert(envStore.end(), env.begin(), env.end());
+    for (const auto& o : env)
+        if (o.find('=') != std::string::npos) envStore.push_back(o);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);

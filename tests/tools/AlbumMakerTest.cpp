@@ -82,7 +82,10 @@ TEST(AlbumMaker, SongCheckStatesFollowTheCheckFile) {
         AlbumSongCheck::State after;
         std::int64_t waited;  // by waitForAnswer
     } cases[] = {{2, AlbumSongCheck::Good, 0}, {3, AlbumSongCheck::Bad, 0}, {7, AlbumSongCheck::Bad, 0},
-                 {0, AlbumSongCheck::Checking, 3500}};
+                 // "1": the process is up and trying the song; the answer is waited for that long.
+                 {1, AlbumSongCheck::Checking, AlbumSongCheck::kWaitMs + 1},
+                 // Silent: the process never came up.
+                 {0, AlbumSongCheck::Checking, AlbumSongCheck::kStartWaitMs + 10}};
     for (const auto& c : cases) {
         FakeCheckProcess process;
         process.programDir = temp.path();
@@ -98,7 +101,15 @@ TEST(AlbumMaker, SongCheckStatesFollowTheCheckFile) {
         EXPECT_EQ(check.state(), c.after) << c.answer;
         EXPECT_EQ(clock.nowMs() - start, c.waited) << c.answer;
         // An answer removes the exchange file; a check still running leaves it for the process.
-        EXPECT_EQ(fs::exists(temp / "TmpCheck1.tmp"), c.answer == 0);
+        EXPECT_EQ(fs::exists(temp / "TmpCheck1.tmp"), c.answer <= 1);
+        // Abandoned, the check ends its process and takes the file away.
+        check.reset();
+        EXPECT_FALSE(fs::exists(temp / "TmpCheck1.tmp"));
+        if (c.answer <= 1) {
+            ASSERT_EQ(process.calls.size(), 3u);
+            EXPECT_EQ(process.calls[2].kind, "end");
+            EXPECT_EQ(process.calls[2].args, (std::vector<std::string>{process.calls[1].args[0], "0"}));
+        }
     }
 }
 

@@ -6,8 +6,12 @@
 #include "ui/SceneTextDialog.h"
 
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
 
+#include "formats/AlbumContainer.h"
 #include "formats/AlbumFixture.h"
+#include "platform/SystemProcess.h"
+#include "saver/Mp3Fixtures.h"
 #include "formats/PhotoCropTable.h"
 #include "support/TempDir.h"
 
@@ -157,6 +161,67 @@ TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
     dialog.findChild<QPushButton*>("make")->click();
     EXPECT_EQ(questions, QStringList{"相册文件已经存在，是否覆盖文件?"});
     EXPECT_EQ(messages.texts.size(), 2);
+}
+
+// The song check as the window runs it, with the program's own check process: the song chosen
+// with "浏览" is tried at once and the window polls the answer; the check process says "1" while
+// it tries, which is no answer yet. A good song goes into the album, a bad one is refused, and the
+// exchange file goes once answered.
+TEST(AlbumToolDialogs, MakerTakesAGoodSongAndRefusesABadOneThroughTheCheckProcess) {
+    app();
+    test::TempDir temp;
+    // The check process answers in the program folder it is given.
+    ::setenv("KALIMO_HOME", temp.path().c_str(), 1);
+    const auto tmpl = test::makeTemplate();
+    test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
+    fs::create_directories(temp / "photos");
+    test::writeBytes(temp / "photos" / "T__a.jpg", test::greyJpeg(1024, 768));
+    ASSERT_TRUE(rebuildCropTable(temp / "photos").ok);
+    const fs::path good = test::makeMp3(temp.path(), "good.mp3", {.seconds = 1.0});
+    test::writeText(temp / "bad.mp3", std::string(5000, 'x'));
+    platform::SystemProcess process{KALIMO_BIN};
+    Messages messages;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, steadyClock());
+    dialog.show();
+    const fs::path checkFile = temp / "TmpCheck1.tmp";
+    struct Case {
+        fs::path song;
+        const char* name;
+        bool waitForTheProcess;  // the user takes a moment before "制 作"
+        QString message;
+    } cases[] = {
+        {good, "Good", true, "相册制作成功, 请在屏保主界面选择文件预览!"},
+        {good, "AtOnce", false, "相册制作成功, 请在屏保主界面选择文件预览!"},
+        {temp / "bad.mp3", "Bad", true, QString::fromUtf8(kMsgSongBad)},
+    };
+    for (const auto& c : cases) {
+        dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+        dialog.findChild<QLineEdit*>("name")->setText(c.name);
+        dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+        dialog.setMusic(QString::fromStdString(c.song.string()));
+        if (c.waitForTheProcess) {
+            // The window's own 10 ms poll runs meanwhile and sees what the process writes.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 20000 && ConfigStore(checkFile).readInt("CHECK", "Check_Flag", 0) == 0 &&
+                   dialog.songCheck().state() == AlbumSongCheck::Checking)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const qsizetype before = messages.texts.size();
+        dialog.findChild<QPushButton*>("make")->click();
+        ASSERT_EQ(messages.texts.size(), before + 1) << c.name;
+        EXPECT_EQ(messages.texts.back(), c.message) << c.name;
+        const fs::path album = temp / "albums" / (std::string(c.name) + ".sc_");
+        EXPECT_EQ(fs::exists(album), c.song == good) << c.name;
+        if (fs::exists(album)) {
+            const auto made = AlbumContainer::load(album, ContainerType::Album);
+            ASSERT_TRUE(made) << c.name;
+            ASSERT_TRUE(made->music()) << c.name;
+            EXPECT_EQ(Bytes(made->music()->begin(), made->music()->end()), *readWholeFile(good)) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(checkFile)) << c.name;
+    }
+    ::unsetenv("KALIMO_HOME");
 }
 
 // A photo folder: the progress window shows while the photos are converted off the window's

@@ -2,6 +2,7 @@
 // playlist files, and for ">" a real music worker on SDL's dummy driver.
 #include "ui/SaverPage.h"
 
+#include "core/ConfigStore.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "saver/CMusicThread.h"
 #include "saver/Mp3Fixtures.h"
@@ -62,9 +63,12 @@ struct SaverPageTest : ::testing::Test {
     bool flashAnswer = false;
     int flashDelayMs = 0;
 
+    fs::path configFile = dir / "cfty.xl";
+    Clock* clock = nullptr;  // the page's own steady clock when null
     void open() {
         SaverPageSetup s;
-        s.configFile = dir / "cfty.xl";
+        s.configFile = configFile;
+        s.clock = clock;
         s.playlistFile = dir / "msc.xl";
         s.albumDir = dir / "albums";
         s.flashDir = dir / "flash";
@@ -137,6 +141,64 @@ TEST_F(SaverPageTest, PreviewWithoutAFileSaysSo) {
     EXPECT_EQ(seen[0].toObject()["title"].toString(), "提示");
     EXPECT_EQ(seen[0].toObject()["text"].toString(), "请选择屏幕保护文件!");
     EXPECT_TRUE(started.empty());
+}
+
+// A change is saved as soon as the page goes out of sight (the main window into the tray, another
+// tab), not left for the 30 s timer.
+TEST_F(SaverPageTest, AChangeIsSavedWhenThePageHides) {
+    open();
+    page->findChild<QCheckBox*>("password")->click();
+    EXPECT_EQ(config("PASSWORD"), "");  // the timer saves only every 30 s
+    page->hide();
+    EXPECT_EQ(config("PASSWORD"), "1");
+}
+
+// A save that fails is said once, and the page keeps trying until the settings are written. The
+// settings file's folder is a file here: the write fails as it does on a full disk.
+TEST_F(SaverPageTest, AFailedSaveIsSaidOnceAndTriedAgainUntilItWorks) {
+    test::writeText(dir / "blocked", "a file where the folder should be");
+    configFile = dir / "blocked" / "cfty.xl";
+    FakeClock fakeClock;
+    clock = &fakeClock;
+    open();
+    QStringList said;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                said << box->text();
+                box->accept();
+            }
+    });
+    closer.start(20);
+    page->findChild<QCheckBox*>("password")->click();
+    page->hide();
+    // The next tick says it; the tries after it fail without a word.
+    EXPECT_TRUE(spinUntil([&] { return !said.isEmpty(); }));
+    for (int retry = 0; retry < 2; ++retry) {
+        fakeClock.advance(kSaveRetryMs);
+        spinUntil([] { return false; }, 2 * kPageTimerMs);
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("屏保设置保存失败！")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("cfty.xl")) << said[0].toStdString();
+    EXPECT_TRUE(model->values().password);  // the tick stays as the user set it
+    EXPECT_TRUE(model->saveFailing());
+
+    // Room again: the next try writes it, without a word.
+    fs::remove(dir / "blocked");
+    fs::create_directories(dir / "blocked");
+    fakeClock.advance(kSaveRetryMs);
+    EXPECT_TRUE(spinUntil([&] { return ConfigStore(configFile).readString("CONFIG", "PASSWORD") == "1"; }));
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_FALSE(model->saveFailing());
+
+    // At Exit there is no later: a failed save is said there whatever was said before.
+    fs::remove_all(dir / "blocked");
+    test::writeText(dir / "blocked", "full again");
+    const PageMessage lost = model->saveAtExit();
+    EXPECT_TRUE(lost.warning);
+    EXPECT_EQ(lost.text.rfind("屏保设置保存失败，这次的更改没有保存！", 0), 0u) << lost.text;
 }
 
 TEST_F(SaverPageTest, FlashPreviewWaitsForTheProbeBeforeSayingThereIsNoPlayer) {
