@@ -12,13 +12,13 @@
 //   parsePageAction before anything is done. The window must not let the web engine follow them.
 //   kalimo:wallpaper?file=PATH      set PATH as the desktop wallpaper (through the theme maker's
 //                                   desktop hook); only a picture inside a listed wallpaper folder
-//   kalimo:tool?name=TOOL[&template=NAME]
+//   kalimo:tool?name=TOOL[&template=FILE]
 //                                   open an album tool; TOOL is one of albummaker, netalbum,
-//                                   converter, captions, crop, scenetext; NAME an album template
-//                                   of Data/相册模板 for the album maker
-//   kalimo:play?album=NAME          preview the album NAME.sc_ of Data/屏保相册
-//   kalimo:theme?template=NAME      open the theme maker with the theme template NAME of Data/主题
-//                                   (no template: the theme maker as it is)
+//                                   converter, captions, crop, scenetext; FILE (with its ".ef_")
+//                                   an album template of Data/相册模板, for the album maker only
+//   kalimo:play?album=NAME          preview the album NAME.sc_ of Data/屏保相册 (NAME without ".sc_")
+//   kalimo:theme[?template=FILE]    open the theme maker, with the theme template FILE (with its
+//                                   ".Theme_") of Data/主题 when given
 //   kalimo:folder?kind=KIND         open the folder of download kind KIND (1–5) in the file manager
 
 #include "core/AppContext.h"
@@ -59,6 +59,13 @@ void applyContentSite(AppContext& ctx);
 // "<site>/SubPage/<page>"; empty when the site is empty.
 std::string pageUrl(std::string_view site, std::string_view page);
 
+// The address a window loads for a page: ctx.webBase + page when a site is set, else the offline
+// page's file:// URL in offlinePagesDir(ctx).
+std::string pageAddressFor(const AppContext& ctx, std::string_view page);
+// The address of "Kalimo官网" and the update dialog: "<site>/" when a site is set, else the
+// offline page KalimoChannel.htm (which says how to set one).
+std::string homeAddressFor(const AppContext& ctx);
+
 // The folder where the program keeps its offline pages: <program dir>/Pages.
 std::filesystem::path offlinePagesDir(const AppContext& ctx);
 // "file://" URL of one offline page (percent-encoded).
@@ -82,9 +89,10 @@ struct OfflinePageInput {
 };
 OfflinePageInput offlinePageInput(const AppContext& ctx);
 
-// Writes the eight pages (and their style sheet) into `outDir`, each to a temporary name renamed
+// Writes the eight pages (and their style sheets) into `outDir`, each to a temporary name renamed
 // into place; a page that cannot be written keeps its older copy. False with *error when a page
-// could not be written.
+// could not be written. The program writes them at start; it is cheap enough to call again before
+// an offline page is shown, so that a new album or wallpaper appears on it.
 bool writeOfflinePages(const OfflinePageInput& in, const std::filesystem::path& outDir, std::string* error);
 
 // ---- Page actions ----
