@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "launcher/ContentSite.h"
 #include "shell/Skin.h"
 #include "ui/ProgramIcon.h"
 #include "ui/ShellDialogs.h"
@@ -385,8 +386,7 @@ void MainWindow::download() {
 }
 
 void MainWindow::openSite() {
-    const std::string site = ctx_.webBase.substr(0, ctx_.webBase.rfind("/SubPage/"));
-    if (setup_.process && isWebAddress(site)) setup_.process->openUrl(site);
+    if (setup_.process) setup_.process->openUrl(launcher::homeAddressFor(ctx_));
 }
 
 QJsonObject MainWindow::describeState() const {

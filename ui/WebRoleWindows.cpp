@@ -1,6 +1,7 @@
 #include "ui/WebRoleWindows.h"
 
 #include "core/Clock.h"
+#include "launcher/ContentSite.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -188,7 +189,7 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
     qApp->installEventFilter(this);
 
     QTimer::singleShot(channel::kLoadDelayMs, this, [this] {
-        menu_->load(QUrl(QString::fromStdString(ctx_.webBase + "FunChannel.htm")));
+        menu_->load(QUrl(QString::fromStdString(launcher::pageAddressFor(ctx_, "FunChannel.htm"))));
     });
     heartbeat();
     heartbeat_.setInterval(channel::kHeartbeatMs);
