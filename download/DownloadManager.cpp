@@ -34,7 +34,37 @@ std::string downloadProgressText(const DownloadTask& t) {
     return text;
 }
 
-std::string downloadActionText(const DownloadTask& t) { return t.state == kDownloadDone ? "打开" : "删除"; }
+std::string downloadActionText(const DownloadTask& t) {
+    if (t.state == kDownloadDone) return "打开";
+    return t.state == kDownloadFailed ? "重试" : "删除";
+}
+
+std::string downloadFailureText(const std::string& reason) {
+    auto has = [&](const char* part) {
+        const std::string p(part);
+        auto lower = [](std::string s) {
+            for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+            return s;
+        };
+        return lower(reason).find(lower(p)) != std::string::npos;
+    };
+    if (reason.rfind("HTTP status ", 0) == 0) {
+        const std::string code = reason.substr(12);
+        if (code == "404") return "服务器上没有这个文件（404）";
+        return "服务器拒绝了下载（" + code + "）";
+    }
+    if (has("No space left")) return "磁盘已满";
+    if (has("Permission denied") || has("Read-only file system")) return "没有权限写入下载目录";
+    if (has("short body") || has("transfer closed") || has("partial file")) return "下载中断，文件不完整";
+    if (has("not an http or https")) return "地址无效（只能下载 http 和 https 地址）";
+    if (has("resolve host")) return "找不到服务器";
+    if (has("refused") || has("connect")) return "无法连接服务器";
+    if (has("timed out") || has("no data for")) return "服务器没有响应";
+    if (has("no Content-Length") || has("empty file")) return "服务器没有给出文件大小";
+    if (has("longer than announced")) return "文件比服务器所说的长";
+    if (reason.empty()) return "下载失败";
+    return "下载失败：" + reason;
+}
 
 DownloadManager::DownloadManager(const AppContext& ctx, ConfigStore& config,
                                  std::array<DownloadSlot, kDownloadSlots>& workerSlots, Clock& clock)
@@ -81,6 +111,7 @@ void DownloadManager::takeOverResults() {
             if (task) {
                 task->state = state;
                 if (state == kDownloadDone) task->doneBytes = task->totalBytes;
+                task->reason = state == kDownloadFailed ? slot.reason : std::string();
                 changed = true;
             }
             slot.taskIndex = -1;
@@ -139,6 +170,7 @@ bool DownloadManager::addEntry(const std::string& value) {
         t.fileName = name;
         t.localPath = target;
         t.totalBytes = t.doneBytes = 0;
+        t.reason.clear();
         t.ticket = nextTicket_++;
         t.state = kDownloadQueued;
         return true;
@@ -213,9 +245,25 @@ std::vector<DownloadRow> DownloadManager::rows() const {
         row.progress = downloadProgressText(t);
         row.action = downloadActionText(t);
         row.kind = std::to_string(t.kind);
+        if (t.state == kDownloadFailed) row.note = downloadFailureText(t.reason);
         out.push_back(std::move(row));
     }
     return out;
+}
+
+bool DownloadManager::retry(int index) {
+    if (index < 0 || index >= kDownloadTasks) return false;
+    DownloadTask& t = tasks_[static_cast<std::size_t>(index)];
+    if (t.state != kDownloadFailed) return false;
+    for (const auto& other : tasks_)
+        if (live(other.state) && other.localPath == t.localPath) return false;  // one transfer per target
+    t.state = kDownloadQueued;
+    t.ticket = nextTicket_++;
+    t.totalBytes = t.doneBytes = 0;
+    t.reason.clear();
+    handOut();
+    rebuildRows();
+    return true;
 }
 
 void DownloadManager::clearFinished() {

@@ -26,12 +26,16 @@ struct DownloadRow {
     std::string progress;
     std::string action;
     std::string kind;
+    std::string note;  // "说明": why a failed task failed, in the user's words
 };
 
 // Texts of one task's row (the number is the row's position + 1).
 std::string downloadSizeText(const DownloadTask& task);
 std::string downloadProgressText(const DownloadTask& task);
 std::string downloadActionText(const DownloadTask& task);
+// Why a transfer failed, for the user, from the worker's reason (HTTP status, cut short, no
+// connection, disk full …).
+std::string downloadFailureText(const std::string& reason);
 
 class DownloadManager {
 public:
@@ -54,6 +58,8 @@ public:
     void clearFinished();
     // "全部清除": queued tasks are dropped, transfers cancelled, then as clearFinished.
     void clearAll();
+    // "重试": a failed task is queued again. False for any other task.
+    bool retry(int task);
 
     // Rows in list order (transferring, queued, finished), texts up to date.
     std::vector<DownloadRow> rows() const;

@@ -35,6 +35,7 @@ struct DownloadTask {
     std::string fileName;
     std::int64_t totalBytes = 0;
     std::int64_t doneBytes = 0;
+    std::string reason;         // why it failed, as the worker saw it
     int row = -1;               // row in the list; -1 when not listed
 };
 

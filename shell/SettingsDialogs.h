@@ -5,7 +5,9 @@
 #include "core/Settings.h"
 #include "shell/Autostart.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kalimo {
 
@@ -14,19 +16,33 @@ struct SettingsChoices {
     bool autostart = false;
     bool closeExits = false;      // "退出程序" (else "隐藏到任务栏通知区域，不退出程序")
     bool listenKeyboard = false;  // a hidden box, kept as it was
+    std::string webSite;          // "内容网站": the content site's address as typed; empty for none
 };
+
+enum class SettingsField { None, Autostart, WebSite };
 
 struct SettingsApplyResult {
     bool ok = true;
+    SettingsField field = SettingsField::None;  // the control to give the focus when not ok
     std::string message;  // shown to the user when not ok (caption "提示")
     bool autostart = false;  // what the autostart box should show now
 };
 
 // The autostart box shows whether the entry really exists and starts this program.
-SettingsChoices openSettings(Settings& settings, const AutostartEntry& entry);
+// The content site field shows CONFIG WEB_SITE; "应 用" writes it (an empty field deletes it:
+// the offline pages serve). An address the program cannot use is refused with a message and
+// nothing is written.
+// The content site's key and how an address is read (the launcher's rules), when the window has
+// the field.
+struct SiteSetting {
+    std::string key;
+    std::function<std::string(std::string_view)> normalise;
+};
+SettingsChoices openSettings(Settings& settings, const AutostartEntry& entry, const SiteSetting* site = nullptr);
 // Writes AppCloseAction and ListenKeyBoard, creates or removes the autostart entry, and writes
 // AutoBoot only when the entry did what the box asked.
-SettingsApplyResult applySettings(Settings& settings, const AutostartEntry& entry, const SettingsChoices& choices);
+SettingsApplyResult applySettings(Settings& settings, const AutostartEntry& entry, const SettingsChoices& choices,
+                                  const SiteSetting* site = nullptr);
 
 inline constexpr char kCloseHideText[] = "隐藏到任务栏通知区域，不退出程序";
 inline constexpr char kCloseExitText[] = "退出程序";

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,8 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+constexpr int kWidth = 735;
+
 }  // namespace
 
 DownloadWindow::DownloadWindow(const AppContext& ctx, DownloadManager& manager,
@@ -28,15 +31,17 @@ DownloadWindow::DownloadWindow(const AppContext& ctx, DownloadManager& manager,
     setWindowTitle(QStringLiteral("下载任务列表"));
     setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
 
-    list_ = new QTableWidget(0, 7, this);
+    list_ = new QTableWidget(0, 8, this);
     list_->setObjectName("downloadList");
-    list_->setHorizontalHeaderLabels({"序号", "文件", "大小", "类型", "下载进度", "操作", ""});
+    list_->setHorizontalHeaderLabels({"序号", "文件", "大小", "类型", "下载进度", "操作", "", "说明"});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setShowGrid(true);
     list_->verticalHeader()->hide();
-    const int widths[] = {1, 230, 80, 80, 80, 0, 0};
-    for (int c = 0; c < 7; ++c) list_->setColumnWidth(c, widths[c]);
+    // "说明" says why a transfer failed.
+    const int widths[] = {1, 230, 80, 80, 80, 0, 0, 200};
+    for (int c = 0; c < 8; ++c) list_->setColumnWidth(c, widths[c]);
+    list_->horizontalHeader()->setStretchLastSection(true);
     // The two last columns carry data for the program, not for the eye.
     list_->setColumnHidden(5, true);
     list_->setColumnHidden(6, true);
@@ -46,6 +51,10 @@ DownloadWindow::DownloadWindow(const AppContext& ctx, DownloadManager& manager,
     clearDone->setObjectName("clearFinishedButton");
     auto* clearAll = new QPushButton(QStringLiteral("全部清除"), this);
     clearAll->setObjectName("clearAllButton");
+    auto* retry = new QPushButton(QStringLiteral("重试"), this);
+    retry->setObjectName("retryButton");
+    retry->setToolTip(QStringLiteral("重新下载选中的失败任务"));
+    connect(retry, &QPushButton::clicked, this, &DownloadWindow::retrySelected);
     auto* close = new QPushButton(QStringLiteral("关 闭"), this);
     close->setObjectName("closeButton");
     connect(clearDone, &QPushButton::clicked, this, [this] {
@@ -81,6 +90,7 @@ DownloadWindow::DownloadWindow(const AppContext& ctx, DownloadManager& manager,
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clearDone);
     buttons->addWidget(clearAll);
+    buttons->addWidget(retry);
     buttons->addStretch();
     buttons->addWidget(close);
 
@@ -118,7 +128,8 @@ void DownloadWindow::onEndCheck() {
 void DownloadWindow::showCentred() {
     QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                     : QRect(0, 0, 1024, 768);
-    setGeometry(screen.x() + (screen.width() - 535) / 2, screen.y() + (screen.height() - 480) / 2, 535, 480);
+    // Wider than the list's first columns: "说明" beside them says why a download failed.
+    setGeometry(screen.x() + (screen.width() - kWidth) / 2, screen.y() + (screen.height() - 480) / 2, kWidth, 480);
     show();
     raise();
     activateWindow();
@@ -129,8 +140,9 @@ void DownloadWindow::refreshRows(bool rebuilt) {
     if (rebuilt || list_->rowCount() != static_cast<int>(rows.size())) list_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const DownloadRow& row = rows[static_cast<std::size_t>(r)];
-        const std::string* cells[] = {&row.number, &row.file, &row.size, &row.kindName, &row.progress, &row.action, &row.kind};
-        for (int c = 0; c < 7; ++c) {
+        const std::string* cells[] = {&row.number,   &row.file,   &row.size, &row.kindName,
+                                      &row.progress, &row.action, &row.kind, &row.note};
+        for (int c = 0; c < 8; ++c) {
             QTableWidgetItem* item = list_->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
@@ -148,6 +160,18 @@ void DownloadWindow::onCellClicked(int row, int) {
     if (row < 0 || row >= static_cast<int>(rows.size())) return;
     const DownloadTask& t = manager_.task(rows[static_cast<std::size_t>(row)].task);
     if (t.state == kDownloadDone && openPath_) openPath_(t.localPath.parent_path());
+    else if (t.state == kDownloadFailed && manager_.retry(t.index)) refreshRows(true);
+}
+
+void DownloadWindow::retrySelected() {
+    auto rows = manager_.rows();
+    std::vector<int> tasks;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        if (index.row() >= 0 && index.row() < static_cast<int>(rows.size()))
+            tasks.push_back(rows[static_cast<std::size_t>(index.row())].task);
+    bool any = false;
+    for (int task : tasks) any = manager_.retry(task) || any;
+    if (any) refreshRows(true);
 }
 
 void DownloadWindow::keyPressEvent(QKeyEvent* event) {

@@ -40,6 +40,7 @@ private:
     void refreshRows(bool rebuilt);
     void showCentred();
     void onCellClicked(int row, int column);
+    void retrySelected();
 
     const AppContext& ctx_;
     DownloadManager& manager_;

@@ -1,4 +1,5 @@
 #include "ui/ImageConverterDialog.h"
+#include "ui/OpenNotice.h"
 
 #include "ui/ShowActivity.h"
 
@@ -41,7 +42,7 @@ ImageConverterDialog::ImageConverterDialog(QWidget* parent, bool showHiddenOptio
     setObjectName("imageConverterDialog");
     setWindowTitle(QString::fromUtf8(kConverterTitle));
     setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
-    openFolder_ = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+    openFolder_ = [this](const QString& dir) { openOrTell(this, dir.toStdString(), openWithDesktop); };
     // A screensaver show needs the machine: the run waits for its end.
     connect(&ShowActivity::instance(), &ShowActivity::runningChanged, this,
             [this](bool showing) { showing ? pauseRun() : resumeRun(); });

@@ -1,4 +1,5 @@
 #include "ui/PhotoCaptionDialog.h"
+#include "ui/OpenNotice.h"
 
 #include "core/FileIO.h"
 #include "tools/AlbumPhotoProcessing.h"
@@ -44,7 +45,7 @@ PhotoCaptionDialog::PhotoCaptionDialog(QWidget* parent, bool testMode) : QDialog
     setObjectName("photoCaptionDialog");
     setWindowTitle("图片字幕");
     setStyleSheet("QDialog { background: rgb(250, 250, 250); }");
-    openFolder_ = [](const QString& dir) { QDesktopServices::openUrl(QUrl::fromLocalFile(dir)); };
+    openFolder_ = [this](const QString& dir) { openOrTell(this, dir.toStdString(), openWithDesktop); };
     ask = [this](const QString& question) {
         return QMessageBox::question(this, "提示", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;

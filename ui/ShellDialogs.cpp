@@ -1,5 +1,6 @@
 #include "ui/ShellDialogs.h"
 
+#include "launcher/ContentSite.h"
 #include "shell/MainWindowRules.h"
 #include "shell/Skin.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,13 @@ namespace kalimo {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The content site field: the launcher's key and address rules.
+const SiteSetting& siteSetting() {
+    static const SiteSetting rule{launcher::kWebSiteKey,
+                                  [](std::string_view text) { return launcher::normaliseContentSite(text); }};
+    return rule;
+}
 
 void lightBackground(QWidget* w) {
     QPalette p = w->palette();
@@ -64,7 +73,7 @@ SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWi
     setObjectName("settingsWindow");
     setWindowTitle("设置");
     lightBackground(this);
-    const SettingsChoices choices = openSettings(settings_, autostart_);
+    const SettingsChoices choices = openSettings(settings_, autostart_, &siteSetting());
 
     auto* layout = new QVBoxLayout(this);
     autostartBox_ = new QCheckBox("开机时自动启动程序", this);
@@ -91,6 +100,16 @@ SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWi
     keyboardBox_->setObjectName("listenKeyboardBox");
     keyboardBox_->setChecked(choices.listenKeyboard);
     keyboardBox_->hide();
+
+    // Where the tabs' pages, "Kalimo官网" and the channel come from.
+    auto* siteLabel = new QLabel("内容网站：", this);
+    siteLabel->setObjectName("webSiteLabel");
+    layout->addWidget(siteLabel);
+    webSite_ = new QLineEdit(q(choices.webSite), this);
+    webSite_->setObjectName("webSiteEdit");
+    webSite_->setPlaceholderText("留空则使用程序自带的页面，例如 http://192.168.1.2:8000");
+    webSite_->setMinimumWidth(320);
+    layout->addWidget(webSite_);
 
     for (const char* line : {"F5    相册屏保时截图", "空格  相册屏保时暂停/播放"}) {
         auto* info = new QLabel(line, this);
@@ -120,9 +139,11 @@ bool SettingsDialog::apply() {
     c.autostart = autostartBox_->isChecked();
     c.closeExits = exitChoice_->isChecked();
     c.listenKeyboard = keyboardBox_->isChecked();
-    const SettingsApplyResult r = applySettings(settings_, autostart_, c);
+    c.webSite = webSite_->text().toStdString();
+    const SettingsApplyResult r = applySettings(settings_, autostart_, c, &siteSetting());
     autostartBox_->setChecked(r.autostart);
     if (!r.ok) showNotice(this, r.message);
+    if (r.field == SettingsField::WebSite) webSite_->setFocus();
     return r.ok;
 }
 

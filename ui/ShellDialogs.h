@@ -11,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLineEdit;
 class QRadioButton;
 
 namespace kalimo {
@@ -39,6 +40,7 @@ private:
     QCheckBox* keyboardBox_ = nullptr;
     QRadioButton* hideChoice_ = nullptr;
     QRadioButton* exitChoice_ = nullptr;
+    QLineEdit* webSite_ = nullptr;
 };
 
 class CloseHintDialog : public QDialog {

@@ -1,4 +1,5 @@
 #include "ui/ShortcutDialogs.h"
+#include "ui/OpenNotice.h"
 
 #include "launcher/DesktopEntries.h"
 #include "launcher/SystemTable.h"
@@ -263,7 +264,10 @@ SystemPage::SystemPage(ConfigStore& config, ShortcutJobs& jobs, Process& process
         {"主题管理", "themeManager", tools_.themeManager},
         {"图片裁剪", "imageConverter", tools_.imageConverter},
         {"相片字幕", "photoCaptions", tools_.photoCaptions},
-        {"文件目录", "dataFolder", [this] { process_.openUrl(tools_.dataFolder.string()); }},
+        {"文件目录", "dataFolder",
+         [this] {
+             openOrTell(this, tools_.dataFolder.string(), [this](const std::string& t) { return process_.openUrl(t); });
+         }},
     };
     for (const auto& t : toolButtons) {
         auto* b = new QPushButton(t.text, this);

@@ -41,6 +41,11 @@ UpdateDialog::UpdateDialog(const std::string& homeAddress, std::function<void(co
     update->setObjectName("updateButton");
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName("cancelButton");
+    // Enter must not press "更新" (nor anything else): both buttons end the program.
+    for (QPushButton* b : {update, cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(update);

@@ -2,6 +2,7 @@
 #include "Roles.h"
 
 #include "platform/http/CurlTransfer.h"
+#include "ui/OpenNotice.h"
 #include "ui/DownloadSession.h"
 #include "ui/QtTranslations.h"
 
@@ -21,7 +22,7 @@ int runDownloadRole(AppContext& ctx) {
     ui::DownloadSessionSetup setup;
     setup.makeTransfer = [] { return std::make_unique<platform::CurlTransfer>(); };
     setup.openPath = [](const std::filesystem::path& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        ui::openOrTell(QApplication::activeWindow(), path.string(), ui::openWithDesktop);
     };
     return ui::runDownloadSession(ctx, setup, false);
 }

@@ -7,6 +7,7 @@
 #include "launcher/ContentSite.h"
 #include "launcher/WebRoleRules.h"
 #include "platform/http/CurlTransfer.h"
+#include "ui/OpenNotice.h"
 #include "ui/DownloadSession.h"
 #include "ui/TerminationSignals.h"
 #include "ui/UpdateDialog.h"
@@ -43,7 +44,7 @@ int downloadsDialog(const std::vector<std::string>&) {
     ui::DownloadSessionSetup setup;
     setup.makeTransfer = [] { return std::make_unique<platform::CurlTransfer>(); };
     setup.openPath = [](const std::filesystem::path& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        ui::openOrTell(QApplication::activeWindow(), path.string(), ui::openWithDesktop);
     };
     return ui::runDownloadSession(app(), setup, true);
 }

@@ -46,7 +46,7 @@ TEST(DownloadRowTexts, Table) {
         {kDownloadTransferring, 0, 0, "     0k", "  0%", "删除"},
         {kDownloadTransferring, 2048000, 1024000, "  2000k", " 49%", "删除"},
         {kDownloadTransferring, 5000, 5000, "     4k", "100%", "删除"},
-        {kDownloadFailed, 5000, 10, "     4k", "失败", "删除"},
+        {kDownloadFailed, 5000, 10, "     4k", "失败", "重试"},
         {kDownloadDone, 5000, 5000, "     4k", "100%", "打开"},
         // Sizes past 2 GiB stay right (64-bit counts).
         {kDownloadTransferring, 6LL << 30, 3LL << 30, " 6291456k", " 49%", "删除"},
@@ -175,6 +175,61 @@ TEST(DownloadWorker, TransfersIntoTheKindsFolder) {
     EXPECT_EQ(rows[0].progress, "100%");
     EXPECT_EQ(rows[0].action, "打开");
     EXPECT_EQ(test::readText(f.ctx.themeDir / "t.Theme_"), "12345");
+}
+
+// A failed row says why in the user's words, and "重试" queues it again.
+TEST(DownloadFailure, RowSaysWhyAndRetryFetchesAgain) {
+    struct Case {
+        const char* what;
+        const char* url;
+        int status;
+        std::int64_t length;
+        std::vector<std::string> chunks;
+        std::string failAfter;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "http://h/a", 404, 9, {}, "", "服务器上没有这个文件（404）"},
+        {"refused by the server", "http://h/a", 503, 9, {}, "", "服务器拒绝了下载（503）"},
+        {"cut short", "http://h/a", 200, 10, {"abc"}, "", "下载中断，文件不完整"},
+        {"no connection", "http://h/a", 200, 10, {}, "Failed to connect to h port 80: Couldn't connect to server",
+         "无法连接服务器"},
+        {"disk full", "http://h/a", 200, 10, {"abc"}, "write failed: No space left on device", "磁盘已满"},
+        {"refused address", "ftp://h/a", 200, 10, {}, "", "地址无效（只能下载 http 和 https 地址）"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.queue(1, std::string("1,") + c.url + ",a.sc_");
+        f.manager.tick();
+        FakeTransfer bad;
+        bad.status = c.status;
+        bad.contentLength = c.length;
+        bad.chunks = c.chunks;
+        bad.failAfterChunks = c.failAfter;
+        std::atomic<int> quit{0};
+        runSlotOnce(f.slots[0], bad, quit);
+        f.manager.tick();
+        auto rows = f.manager.rows();
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(rows[0].progress, "失败") << c.what;
+        EXPECT_EQ(rows[0].note, c.note) << c.what;
+        EXPECT_EQ(rows[0].action, "重试") << c.what;
+        EXPECT_FALSE(fs::exists(f.ctx.albumDir / "a.sc_")) << c.what;
+
+        ASSERT_TRUE(f.manager.retry(rows[0].task)) << c.what;
+        EXPECT_FALSE(f.manager.retry(rows[0].task)) << "only a failed task";
+        EXPECT_EQ(f.slots[0].state.load(), kDownloadQueued) << c.what;
+        if (std::string(c.url).rfind("http", 0) != 0) continue;  // an address that stays refused
+        FakeTransfer good;
+        good.contentLength = 3;
+        good.chunks = {"abc"};
+        runSlotOnce(f.slots[0], good, quit);
+        f.manager.tick();
+        rows = f.manager.rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].progress, "100%") << c.what;
+        EXPECT_EQ(rows[0].note, "") << c.what;
+    }
 }
 
 TEST(DownloadEndCheck, FlagNineOrAStoppedHeartbeat) {

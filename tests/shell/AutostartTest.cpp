@@ -145,6 +145,39 @@ TEST_F(SettingsWindowTest, AFailedEntryLeavesAutoBootAndSaysSo) {
     EXPECT_TRUE(settings.closeEndsProgram());  // the other keys are written all the same
 }
 
+// The content site field: an empty field deletes the key (offline pages), a usable address is
+// written as the rule reads it, an unusable one is refused before anything is written.
+TEST_F(SettingsWindowTest, ContentSiteField) {
+    AutostartEntry entry(dir / "autostart", "/opt/kalimo/kalimo");
+    const SiteSetting rule{"WEB_SITE", [](std::string_view text) -> std::string {
+                               const std::string t(text);
+                               if (t.rfind("http://", 0) == 0 || t.rfind("https://", 0) == 0) return t;
+                               return t.find("://") == std::string::npos && !t.empty() ? "http://" + t : "";
+                           }};
+    struct Case {
+        const char* typed;
+        bool ok;
+        const char* stored;  // "" = no key
+    };
+    const Case cases[] = {
+        {"  https://pages.example:8443  ", true, "https://pages.example:8443"},
+        {"192.168.1.2:8000", true, "http://192.168.1.2:8000"},
+        {"ftp://files.example", false, "http://192.168.1.2:8000"},  // refused: the last value stays
+        {"   ", true, ""},
+    };
+    for (const Case& c : cases) {
+        SettingsChoices choices = openSettings(settings, entry, &rule);
+        choices.webSite = c.typed;
+        choices.closeExits = !c.ok;
+        const auto r = applySettings(settings, entry, choices, &rule);
+        EXPECT_EQ(r.ok, c.ok) << c.typed;
+        EXPECT_EQ(r.field, c.ok ? SettingsField::None : SettingsField::WebSite) << c.typed;
+        EXPECT_EQ(settings.store().readString(kConfigSection, "WEB_SITE"), c.stored) << c.typed;
+        EXPECT_EQ(openSettings(settings, entry, &rule).webSite, c.stored) << c.typed;
+        EXPECT_FALSE(settings.closeEndsProgram()) << c.typed << ": a refused field writes nothing else";
+    }
+}
+
 TEST_F(SettingsWindowTest, CloseHintConfirm) {
     struct Case {
         bool exit, dontAsk;
