@@ -260,6 +260,8 @@ public:
     // "预 览".
     PreviewResult preview();
     void setFlashState(FlashState state) { flash_ = state; }
+    // Said below the "no Flash player" message: what to install (empty: nothing more).
+    void setFlashAdvice(std::string advice) { flashAdvice_ = std::move(advice); }
     FlashState flashState() const { return flash_; }
 
     // --- Playlist ---
@@ -318,6 +320,7 @@ private:
     bool dirty_ = true;
     std::int64_t lastSaveMs_ = 0;
     FlashState flash_ = FlashState::Unknown;
+    std::string flashAdvice_;
     std::uint32_t seed_ = 1;
 };
 

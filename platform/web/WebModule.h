@@ -11,8 +11,14 @@
 namespace kalimo::web {
 
 // Folder holding ruffle.js: $KALIMO_RUFFLE_DIR when set, else "ruffle" beside the executable, else
-// share/kalimo/ruffle of an installed copy. Empty when ruffle.js is not there. Needs no application.
+// share/kalimo/ruffle of an installed copy, else the user's own $XDG_DATA_HOME/kalimo/ruffle (default
+// ~/.local/share/kalimo/ruffle). Empty when ruffle.js is not there. Needs no application.
 std::filesystem::path findRuffleDirectory();
+
+// What a user without Ruffle is to do, in Chinese, for the way this copy was installed: a copy run
+// from its build folder gets it with scripts/install-ruffle; an installed package names the user's
+// Ruffle folder.
+std::string missingFlashPlayerAdvice();
 
 // False when the web engine would end the whole process at its start: as root with its sandbox on.
 bool webEngineMayRun();
