@@ -18,6 +18,20 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// A list value: items ended by `separator` (the last one may lack it).
+std::vector<std::string> splitList(std::string_view value, char separator = ';') {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t end = value.find(separator, start);
+        if (end == std::string_view::npos) end = value.size();
+        const std::string_view item = trim(value.substr(start, end - start));
+        if (!item.empty()) items.emplace_back(item);
+        start = end + 1;
+    }
+    return items;
+}
+
 }  // namespace
 
 std::optional<DesktopEntry> readDesktopEntry(const fs::path& file) {
@@ -55,6 +69,9 @@ std::optional<DesktopEntry> readDesktopEntry(const fs::path& file) {
         else if (key == "Type") entry.type = value;
         else if (key == "NoDisplay") entry.noDisplay = value == "true";
         else if (key == "Hidden") entry.hidden = value == "true";
+        else if (key == "Terminal") entry.terminal = value == "true";
+        else if (key == "OnlyShowIn") entry.onlyShowIn = splitList(value);
+        else if (key == "NotShowIn") entry.notShowIn = splitList(value);
     }
     if (!seenGroup) return std::nullopt;
     if (!nameZhCn.empty()) entry.name = nameZhCn;
@@ -113,6 +130,43 @@ EntryScan scanDesktopEntries(const std::vector<fs::path>& folders, const std::fu
         }
     }
     return scan;
+}
+
+std::vector<std::string> currentDesktops(const char* xdgCurrentDesktop) {
+    return splitList(xdgCurrentDesktop ? std::string_view(xdgCurrentDesktop) : std::string_view(), ':');
+}
+
+bool entryShownIn(const DesktopEntry& entry, const std::vector<std::string>& desktops) {
+    auto names = [&](const std::vector<std::string>& list) {
+        return std::any_of(desktops.begin(), desktops.end(),
+                           [&](const std::string& d) { return std::find(list.begin(), list.end(), d) != list.end(); });
+    };
+    if (!entry.onlyShowIn.empty() && !names(entry.onlyShowIn)) return false;
+    return !names(entry.notShowIn);
+}
+
+std::vector<std::string> terminalPrefix(std::string_view pathVariable) {
+    // Each terminal's way of taking a program and its arguments as separate arguments.
+    static const std::pair<const char*, std::vector<std::string>> terminals[] = {
+        {"xdg-terminal-exec", {}},
+        {"x-terminal-emulator", {"-e"}},
+        {"gnome-terminal", {"--"}},
+        {"konsole", {"-e"}},
+        {"xfce4-terminal", {"-x"}},
+        {"mate-terminal", {"-x"}},
+        {"lxterminal", {"-e"}},
+        {"qterminal", {"-e"}},
+        {"deepin-terminal", {"-e"}},
+        {"xterm", {"-e"}},
+    };
+    for (const auto& [name, flags] : terminals) {
+        if (auto program = findOnPath(name, pathVariable)) {
+            std::vector<std::string> prefix{*program};
+            prefix.insert(prefix.end(), flags.begin(), flags.end());
+            return prefix;
+        }
+    }
+    return {};
 }
 
 bool entryInstalled(const DesktopEntry& entry, std::string_view pathVariable) {

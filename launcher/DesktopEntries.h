@@ -24,6 +24,9 @@ struct DesktopEntry {
     std::string type;
     bool noDisplay = false;
     bool hidden = false;
+    bool terminal = false;               // Terminal=true: runs in a terminal window
+    std::vector<std::string> onlyShowIn;  // desktop names, as XDG_CURRENT_DESKTOP spells them
+    std::vector<std::string> notShowIn;
 };
 
 // The [Desktop Entry] group of a file; nothing when it cannot be read or has no such group.
@@ -41,6 +44,17 @@ struct EntryScan {
 // even when it hides the program. `cancelled` is asked between files.
 EntryScan scanDesktopEntries(const std::vector<std::filesystem::path>& folders,
                              const std::function<bool()>& cancelled = {});
+
+// Whether an entry is meant for a session on one of `desktops` (XDG_CURRENT_DESKTOP, split at ':'):
+// OnlyShowIn names one of them, NotShowIn names none. Without a known desktop only entries without
+// OnlyShowIn are shown.
+bool entryShownIn(const DesktopEntry& entry, const std::vector<std::string>& desktops);
+std::vector<std::string> currentDesktops(const char* xdgCurrentDesktop);
+
+// The terminal that runs a Terminal=true entry, as the arguments put before the entry's command:
+// xdg-terminal-exec, else x-terminal-emulator, else the first known terminal found on PATH. Empty
+// when there is none.
+std::vector<std::string> terminalPrefix(std::string_view pathVariable);
 
 // Whether an entry's program is there: TryExec (or else the Exec program) found on PATH.
 bool entryInstalled(const DesktopEntry& entry, std::string_view pathVariable);

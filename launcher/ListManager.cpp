@@ -5,6 +5,7 @@
 #include "launcher/DesktopEntries.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -87,6 +88,15 @@ void ListManager::addSearchResults(const std::vector<std::string>& texts) {
     }
 }
 
+void ListManager::addSearchCandidates(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        const ShortcutRecord record = parseShortcut(text);
+        const bool listed =
+            std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.path == record.command; });
+        if (!listed) rows_.push_back({false, record.name, record.command, text});
+    }
+}
+
 std::vector<std::string> ListManager::confirmedTexts() const {
     std::vector<std::string> texts;
     for (const Row& row : rows_) {
@@ -115,14 +125,25 @@ std::optional<AddCheck> checkAddShortcut(AddKind kind, const std::string& name, 
     return std::nullopt;
 }
 
-std::string proposedName(const std::string& path) { return fs::path(path).stem().string(); }
-
-std::string addFileFilter(int mode) {
-    if (mode == 3) return "Word 文档(*.doc)|*.doc|Excel 文档(*.xls)|*.xls|Txt 文档(*.txt)|*.txt|所有文件(*.*)|*.*|";
-    return "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*|";
+std::string proposedName(const std::string& path) {
+    if (fs::path(path).extension() == ".desktop")
+        if (auto entry = readDesktopEntry(path); entry && !entry->name.empty()) return entry->name;
+    return fs::path(path).stem().string();
 }
 
-bool launchShortcut(const ShortcutRecord& record, Process& process) {
+std::string addFileFilter(int mode) {
+    // "*" and not "*.*": most files on Linux, programs above all, have no dot in their name.
+    if (mode == 3) return "Word 文档(*.doc)|*.doc|Excel 文档(*.xls)|*.xls|Txt 文档(*.txt)|*.txt|所有文件(*)|*|";
+    return "程序(可执行文件, *.desktop)|*|所有文件(*)|*|";
+}
+
+bool browseShowsAsProgram(const fs::path& file, bool isDirectory, bool isExecutable) {
+    return isDirectory || file.extension() == ".desktop" || isExecutable;
+}
+
+bool launchShortcut(const ShortcutRecord& record, Process& process, std::string_view pathVariable) {
+    const char* envPath = std::getenv("PATH");
+    if (pathVariable.empty()) pathVariable = envPath ? envPath : "/usr/local/bin:/usr/bin:/bin";
     if (record.command.empty()) return false;
     if (record.mode == 1) {
         auto args = splitCommandLine(record.command);
@@ -138,6 +159,12 @@ bool launchShortcut(const ShortcutRecord& record, Process& process) {
         if (!entry) return false;
         auto args = parseExec(entry->exec, {{}, entry->name, entry->icon, path.string()});
         if (!args) return false;
+        if (entry->terminal) {
+            // The terminal takes the program and its arguments as arguments of its own.
+            std::vector<std::string> prefix = terminalPrefix(pathVariable);
+            if (prefix.empty()) return false;
+            args->insert(args->begin(), prefix.begin(), prefix.end());
+        }
         const std::string program = args->front();
         args->erase(args->begin());
         return process.startProgram(program, *args).has_value();

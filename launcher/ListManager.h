@@ -5,7 +5,9 @@
 #include "core/Process.h"
 #include "launcher/ShortcutRecord.h"
 
+#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ public:
     void add(const std::string& name, const std::string& path);
     // Rows that a search appended to the section since the manager opened.
     void addSearchResults(const std::vector<std::string>& texts);
+    // The other installed programs a search found: unchecked rows, for the user to pick; a
+    // program whose path is listed already is left out.
+    void addSearchCandidates(const std::vector<std::string>& texts);
 
     // What "确 定" stores: mode 1 the complete table record of each checked row's name, modes 2
     // and 3 "name,path,0,0,0,0".
@@ -61,14 +66,19 @@ struct AddCheck {
     std::string focus;
 };
 std::optional<AddCheck> checkAddShortcut(AddKind kind, const std::string& name, const std::string& path);
-// The name the add dialog proposes for a chosen file: its name without the extension.
+// The name the add dialog proposes for a chosen file: a desktop entry's name, else the file's name
+// without the extension.
 std::string proposedName(const std::string& path);
-// The file dialog filter of the add dialog by list mode.
+// The file dialog filter of the add dialog by list mode ("text|pattern|…|").
 std::string addFileFilter(int mode);
+// What the first filter of modes 1 and 2 shows: folders, desktop entries and executable files.
+bool browseShowsAsProgram(const std::filesystem::path& file, bool isDirectory, bool isExecutable);
 
 // Starts a shortcut, never through a shell: launch mode 1 runs the command line as an argument
-// list; mode 0 runs a desktop entry through its Exec line, runs an executable file, and opens
-// anything else (documents, folders) with the desktop. False when nothing could be started.
-bool launchShortcut(const ShortcutRecord& record, Process& process);
+// list; mode 0 runs a desktop entry through its Exec line (in the user's terminal for a
+// Terminal=true entry), runs an executable file, and opens anything else (documents, folders) with
+// the desktop. Programs and terminals are looked up on `pathVariable` (empty: $PATH). False when
+// nothing could be started.
+bool launchShortcut(const ShortcutRecord& record, Process& process, std::string_view pathVariable = {});
 
 }  // namespace kalimo::launcher

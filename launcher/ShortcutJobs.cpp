@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <cstdlib>
 
 namespace kalimo::launcher {
@@ -21,6 +22,7 @@ ShortcutEnvironment ShortcutEnvironment::fromEnvironment() {
     const char* path = std::getenv("PATH");
     env.pathVariable = path ? path : "/usr/local/bin:/usr/bin:/bin";
     env.documents = documentsFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    env.desktops = currentDesktops(std::getenv("XDG_CURRENT_DESKTOP"));
     return env;
 }
 
@@ -41,19 +43,33 @@ SearchOutcome searchPrograms(ConfigStore& config, const ShortcutEnvironment& env
     // 2-4. Known programs among the installed entries, in the table's order.
     const EntryScan scan = scanDesktopEntries(env.applicationFolders, cancelled);
     outcome.cancelled = scan.cancelled;
-    for (const KnownProgram& known : knownPrograms()) {
-        if (int(list.size()) >= kUserSection.capacity) break;
-        auto it = scan.entries.find(known.desktopId);
-        if (it == scan.entries.end() || !entryInstalled(it->second, env.pathVariable)) continue;
-        const std::string path = it->second.file.string();
+    auto usable = [&](const DesktopEntry& entry) {
         // The record format cannot hold a '*'; such a path would read back as another one.
-        if (path.find('*') != std::string::npos) continue;
+        return entryShownIn(entry, env.desktops) && entryInstalled(entry, env.pathVariable) &&
+               entry.file.string().find('*') == std::string::npos;
+    };
+    std::set<std::string> knownIds;
+    for (const KnownProgram& known : knownPrograms()) {
+        knownIds.insert(known.desktopId);
+        if (int(list.size()) >= kUserSection.capacity) continue;
+        auto it = scan.entries.find(known.desktopId);
+        if (it == scan.entries.end() || !usable(it->second)) continue;
+        const std::string path = it->second.file.string();
         const std::string text = formatUserShortcut(known.name, path);
         if (std::find(list.begin(), list.end(), text) != list.end()) continue;
         list.push_back(text);
         outcome.added.push_back(text);
         config.writeString(kUserSection.name, "T_" + std::to_string(list.size()), text);
     }
+    // The other applications, by name, with none whose entry is listed already.
+    std::set<std::string> listedPaths;
+    for (const std::string& text : list) listedPaths.insert(parseShortcut(text).command);
+    std::vector<const DesktopEntry*> others;
+    for (const auto& [id, entry] : scan.entries)
+        if (!knownIds.count(id) && !entry.name.empty() && !listedPaths.count(entry.file.string()) && usable(entry))
+            others.push_back(&entry);
+    std::stable_sort(others.begin(), others.end(), [](const DesktopEntry* a, const DesktopEntry* b) { return a->name < b->name; });
+    for (const DesktopEntry* entry : others) outcome.others.push_back(formatUserShortcut(entry->name, entry->file.string()));
     // 5. The end, also after a cancel: the window shows what was found so far.
     outcome.count = int(list.size());
     config.update([&](IniDocument& doc) {

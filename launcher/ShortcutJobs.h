@@ -34,17 +34,21 @@ struct ShortcutEnvironment {
     std::filesystem::path mountinfo = "/proc/self/mountinfo";
     std::filesystem::path byLabelDir = "/dev/disk/by-label";
     std::filesystem::path documents;
+    std::vector<std::string> desktops;  // XDG_CURRENT_DESKTOP, for OnlyShowIn / NotShowIn
     static ShortcutEnvironment fromEnvironment();
 };
 
 struct SearchOutcome {
     std::vector<std::string> added;  // new records, in the order written
+    // Every other installed application, by name: records offered to the user, not written.
+    std::vector<std::string> others;
     int count = 0;                   // COUNT written
     bool cancelled = false;
 };
 // Search for installed programs: keeps the records of SOFT_2 whose path still exists, appends each
 // known program found (a record already there is not added again), then writes COUNT, removes
-// REFRESH and the keys after the list. A cancel ends the walk but still finishes the list.
+// REFRESH and the keys after the list. A cancel ends the walk but still finishes the list. Every
+// other installed application comes back in `others`, so that none is out of the user's reach.
 SearchOutcome searchPrograms(ConfigStore& config, const ShortcutEnvironment& env,
                              const std::function<bool()>& cancelled = {});
 

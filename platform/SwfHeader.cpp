@@ -189,11 +189,11 @@ void appendRgb(std::vector<std::uint8_t>& out, std::uint32_t rgb) {
     out.push_back(std::uint8_t(rgb));
 }
 
-// DefineShape (tag 2) of one solid rectangle, character id 1.
-std::vector<std::uint8_t> rectangleShape(const SwfRect& r, std::uint32_t rgb) {
+// DefineShape (tag 2) of one solid rectangle.
+std::vector<std::uint8_t> rectangleShape(const SwfRect& r, std::uint32_t rgb, std::uint16_t id = 1) {
     const std::int32_t x0 = r.x * 20, y0 = r.y * 20, w = r.w * 20, h = r.h * 20;
     std::vector<std::uint8_t> body;
-    appendLe16(body, 1);
+    appendLe16(body, id);
     BitWriter bounds;
     writeRect(bounds, x0, x0 + w, y0, y0 + h);
     auto b = bounds.take();
@@ -253,14 +253,34 @@ std::vector<std::uint8_t> buildSimpleSwf(const SimpleSwf& movie) {
         // PlaceObject2: character 1 at depth 1 with the identity matrix.
         appendTag(rest, 26, {0x06, 0x01, 0x00, 0x01, 0x00, 0x00});
     }
-    for (int f = 0; f < movie.frames; ++f) appendTag(rest, 1, {});  // ShowFrame
+    // One shape per frame colour (ids from 2), each frame replacing the block at depth 2.
+    const std::size_t colours = std::min<std::size_t>(movie.frameColors.size(), 60000);
+    for (std::size_t i = 0; i < colours; ++i)
+        appendTag(rest, 2, rectangleShape({0, 0, movie.width, movie.height}, movie.frameColors[i], std::uint16_t(i + 2)));
+    for (int f = 0; f < movie.frames; ++f) {
+        if (colours > 0 && std::size_t(f) < colours) {
+            const std::uint16_t id = std::uint16_t(f + 2);
+            // PlaceObject2: character at depth 2 with the identity matrix; from the second frame on
+            // it replaces the block there.
+            appendTag(rest, 26, {std::uint8_t(f == 0 ? 0x06 : 0x07), 0x02, 0x00, std::uint8_t(id), std::uint8_t(id >> 8), 0x00});
+        }
+        appendTag(rest, 1, {});  // ShowFrame
+    }
     appendTag(rest, 0, {});  // End
 
-    std::vector<std::uint8_t> out{'F', 'W', 'S', std::uint8_t(movie.version)};
+    std::vector<std::uint8_t> out{std::uint8_t(movie.compressed ? 'C' : 'F'), 'W', 'S', std::uint8_t(movie.version)};
     const std::uint32_t length = static_cast<std::uint32_t>(kFixedPart + rest.size());
     appendLe16(out, length);
     appendLe16(out, length >> 16);
-    out.insert(out.end(), rest.begin(), rest.end());
+    if (movie.compressed) {
+        uLongf size = compressBound(static_cast<uLong>(rest.size()));
+        std::vector<std::uint8_t> packed(size);
+        if (compress2(packed.data(), &size, rest.data(), static_cast<uLong>(rest.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+        packed.resize(size);
+        out.insert(out.end(), packed.begin(), packed.end());
+    } else {
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
     return out;
 }
 

@@ -37,7 +37,7 @@ struct SwfHeaderResult {
 SwfHeaderResult readSwfHeader(std::span<const std::uint8_t> bytes);
 SwfHeaderResult readSwfHeaderFile(const std::filesystem::path& file);
 
-// A plain ("FWS") movie of `frames` frames: background colour, and when `rectColor` is set a
+// A movie of `frames` frames: background colour, and when `rectColor` is set a
 // filled rectangle (x, y, w, h in pixels) shown on every frame.
 struct SwfRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -50,6 +50,10 @@ struct SimpleSwf {
     std::optional<std::uint32_t> rectColor;
     SwfRect rect;
     int version = 8;
+    // When set, frame f shows a block over the whole stage in frameColors[f - 1] (the last colour
+    // for frames past the list): a movie whose frame can be told from the screen.
+    std::vector<std::uint32_t> frameColors;
+    bool compressed = false;  // "CWS" instead of "FWS"
 };
 std::vector<std::uint8_t> buildSimpleSwf(const SimpleSwf& movie);
 

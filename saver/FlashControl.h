@@ -35,6 +35,9 @@ public:
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual void gotoFrame(int frame) = 0;
+    // False for a player that cannot be sent to a frame: the frame jumps are then written into the
+    // movie it is given.
+    virtual bool canGotoFrame() const { return true; }
     // 1-based frame numbers; 0 when not known.
     virtual int totalFrames() const = 0;
     virtual int currentFrame() const = 0;

@@ -1,5 +1,7 @@
 #include "saver/FlashSaver.h"
 
+#include "formats/SwfFrameJumps.h"
+
 #include <cstdlib>
 
 namespace kalimo {
@@ -18,6 +20,15 @@ constexpr int kClipLeadMs = 100;
 // Foreground checks lost in a row before the run ends.
 constexpr int kMaxMisses = 5;
 }  // namespace
+
+std::vector<SwfFrameJump> screensaverFrameJumps(int frameCount) {
+    std::vector<SwfFrameJump> jumps;
+    // Once only: a movie that is left to loop comes back to its first frame, as it would after a
+    // jump made by the control at the start.
+    if (frameCount > kStartFrame) jumps.push_back({1, kStartFrame, true});
+    if (frameCount > kLongMovieFrames) jumps.push_back({frameCount - kLoopLeadFrames, kLoopBackFrame, false});
+    return jumps;
+}
 
 PixelRect clipArea(int screenWidth, int screenHeight) {
     return {(screenWidth - 640) / 2, (screenHeight - 480) / 2, 640, 480};
@@ -84,8 +95,14 @@ void FlashSaverRun::clipTick(std::int64_t nowMs) {
     countdownShown_ = false;
     control_.stop();
     host_.placeControl(animationArea(setup_.screenWidth, setup_.screenHeight, setup_.playScale));
-    control_.loadMovie(0, setup_.movieFile);
-    if (control_.totalFrames() > kStartFrame) control_.gotoFrame(kStartFrame);
+    // A control that cannot go to a frame gets a copy of the movie that makes the jumps itself; a
+    // movie that cannot be rewritten (LZMA, ActionScript 3, damaged) plays as it is.
+    std::filesystem::path movie = setup_.movieFile;
+    jumpsInMovie_ = !control_.canGotoFrame() && !setup_.jumpMovieFile.empty() &&
+                    writeSwfWithFrameJumps(setup_.movieFile, setup_.jumpMovieFile, screensaverFrameJumps);
+    if (jumpsInMovie_) movie = setup_.jumpMovieFile;
+    control_.loadMovie(0, movie);
+    if (!jumpsInMovie_ && control_.totalFrames() > kStartFrame) control_.gotoFrame(kStartFrame);
     control_.setLoop(true);
     control_.play();
     phase_ = Phase::Animation;
@@ -95,7 +112,7 @@ void FlashSaverRun::clipTick(std::int64_t nowMs) {
 void FlashSaverRun::loopTick() {
     if (phase_ != Phase::Animation) return;
     const int total = control_.totalFrames();
-    if (total > kLongMovieFrames && control_.currentFrame() >= total - kLoopLeadFrames) {
+    if (!jumpsInMovie_ && total > kLongMovieFrames && control_.currentFrame() >= total - kLoopLeadFrames) {
         control_.gotoFrame(kLoopBackFrame);
         control_.play();
     }

@@ -6,6 +6,7 @@
 
 #include "saver/FlashControl.h"
 #include "saver/ClipStore.h"
+#include "formats/SwfFrameJumps.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,10 @@ struct PixelRect {
 PixelRect clipArea(int screenWidth, int screenHeight);
 // The animation: the whole screen when FLASH_PLAY_SCALE is 1, else two thirds of it, centred.
 PixelRect animationArea(int screenWidth, int screenHeight, int playScale);
+
+// The frame jumps of the animation: a movie of more than 20 frames starts at frame 20; one of more
+// than 100 goes back to frame 12 once it reaches 30 frames before its end.
+std::vector<SwfFrameJump> screensaverFrameJumps(int frameCount);
 
 // The three countdown labels above a clip whose top-left corner is (x, y).
 struct CountdownLayout {
@@ -69,6 +74,9 @@ struct FlashSaverSetup {
     int screenHeight = 0;
     // Picks the clip of this run (the clip store's choice).
     std::function<ClipChoice()> chooseClip;
+    // Where a copy of the movie with its frame jumps written in goes when the control cannot go to
+    // a frame (a temporary file of the run); empty: the movie plays as it is.
+    std::filesystem::path jumpMovieFile;
 };
 
 class FlashSaverRun {
@@ -102,6 +110,7 @@ private:
     bool countdownShown_ = false;
     std::string countText_;
     int misses_ = 0;
+    bool jumpsInMovie_ = false;  // the movie itself does the frame jumps
 };
 
 }  // namespace kalimo

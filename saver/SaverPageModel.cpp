@@ -501,7 +501,11 @@ PreviewResult SaverPageModel::preview() {
                 result.step = PreviewStep::WaitForFlash;
                 return result;
             }
-            if (flash_ == FlashState::Missing) return say(kNoFlashText);
+            if (flash_ == FlashState::Missing) {
+                if (flashAdvice_.empty()) return say(kNoFlashText);
+                const std::string text = kNoFlashText + ("\n\n" + flashAdvice_);
+                return say(text.c_str());  // copied into the result before `text` goes
+            }
         }
         if (fileIndex_ < 0 || fileIndex_ >= int(fileItems_.size()) || fileItems_[std::size_t(fileIndex_)] == kNoFileItem)
             return say(kChooseFileText);

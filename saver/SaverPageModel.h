@@ -274,6 +274,8 @@ public:
     // "预 览".
     PreviewResult preview();
     void setFlashState(FlashState state) { flash_ = state; }
+    // Said below the "no Flash player" message: what to install (empty: nothing more).
+    void setFlashAdvice(std::string advice) { flashAdvice_ = std::move(advice); }
     FlashState flashState() const { return flash_; }
 
     // --- Playlist ---
@@ -334,6 +336,7 @@ private:
     std::string saveProblem_;   // why the last save failed; empty after a good one
     bool saveProblemTold_ = false;
     FlashState flash_ = FlashState::Unknown;
+    std::string flashAdvice_;
     std::uint32_t seed_ = 1;
 };
 

@@ -37,6 +37,9 @@ FlashSaverWindow::FlashSaverWindow(const FlashSaverOptions& options, std::unique
     setup.playScale = options_.playScale;
     setup.screenWidth = screen.width();
     setup.screenHeight = screen.height();
+    // Beside the clips, so that it goes with them after the run (and at the next start).
+    if (!options_.programDir.empty())
+        setup.jumpMovieFile = options_.programDir / (std::string(kClipFilePrefix) + "movie.swf");
     ClipHistory* history = options_.clipHistory;
     const std::filesystem::path programDir = options_.programDir;
     setup.chooseClip = [history, programDir] {

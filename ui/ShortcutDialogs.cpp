@@ -4,7 +4,11 @@
 #include "launcher/DesktopEntries.h"
 #include "launcher/SystemTable.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -47,19 +51,70 @@ QString qtFilter(const std::string& filter) {
     return out.join(";;");
 }
 
+bool drawable(const QIcon& icon) { return !icon.isNull() && !icon.pixmap(32, 32).isNull(); }
+
+// For a program whose own icon is not there (no icon theme, a name no theme knows, a file gone).
+QIcon genericProgramIcon() {
+    const QIcon themed = QIcon::fromTheme("application-x-executable");
+    return drawable(themed) ? themed : QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
 QIcon iconFor(const ShortcutRecord& record) {
     if (record.iconSource == 1) {
         const std::size_t index = std::size_t(record.iconY / 32) * 20 + std::size_t(record.iconX / 32);
         const auto table = systemTable();
-        if (index < table.size()) return QIcon::fromTheme(table[index].iconName, QIcon::fromTheme("application-x-executable"));
+        if (index < table.size())
+            if (const QIcon icon = QIcon::fromTheme(table[index].iconName); drawable(icon)) return icon;
+        return genericProgramIcon();
     }
     const QFileInfo info(toQt(record.command));
     if (info.isDir()) return QIcon::fromTheme("folder", QFileIconProvider().icon(QFileIconProvider::Folder));
-    if (info.suffix() == "desktop")
-        if (auto entry = readDesktopEntry(record.command); entry && !entry->icon.empty())
-            return QIcon::fromTheme(toQt(entry->icon), QIcon(toQt(entry->icon)));
+    if (info.suffix() == "desktop") {
+        if (auto entry = readDesktopEntry(record.command); entry && !entry->icon.empty()) {
+            const QString name = toQt(entry->icon);
+            // An absolute path names a picture; anything else is a theme icon name.
+            const QIcon icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+            if (drawable(icon)) return icon;
+        }
+        return genericProgramIcon();
+    }
     if (info.exists()) return QFileIconProvider().icon(info);
-    return QIcon::fromTheme("application-x-executable");
+    return genericProgramIcon();
+}
+
+// The first filter of the program browse: folders, desktop entries and executable files; the
+// other filter shows every file.
+class ProgramFilter : public QSortFilterProxyModel {
+public:
+    bool programsOnly = true;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!programsOnly) return true;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return browseShowsAsProgram(info.fileName().toStdString(), info.isDir(), info.isFile() && info.isExecutable());
+    }
+};
+
+QString browseProgram(QWidget* parent, int mode) {
+    QFileDialog dialog(parent, "添加程序快捷方式");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = qtFilter(addFileFilter(mode)).split(";;");
+    dialog.setNameFilters(filters);
+    if (mode != 3) {
+        // The executable bit is no name pattern: Qt's own dialog with a filter of ours.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* filter = new ProgramFilter;
+        dialog.setProxyModel(filter);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [filter, first = filters.value(0)](const QString& chosen) {
+            filter->programsOnly = chosen == first;
+            filter->invalidate();
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 }  // namespace
@@ -105,7 +160,7 @@ AddShortcutDialog::AddShortcutDialog(int mode, QWidget* parent) : QDialog(parent
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = kind_ == AddKind::Folder
                                    ? QFileDialog::getExistingDirectory(this, "请选择文件夹")
-                                   : QFileDialog::getOpenFileName(this, "添加程序快捷方式", {}, qtFilter(addFileFilter(mode_)));
+                                   : browseProgram(this, mode_);
         if (!chosen.isEmpty()) setPath(chosen);
     });
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
@@ -243,7 +298,9 @@ void ListManagerDialog::search() {
     if (!jobs_ || !jobs_->requestSearch()) return;  // one search at a time
     ShortcutSearchDialog dialog(*jobs_, "搜索中，请稍候...", this);
     dialog.exec();
-    model_.addSearchResults(jobs_->lastSearch().added);
+    const SearchOutcome found = jobs_->lastSearch();
+    model_.addSearchResults(found.added);
+    model_.addSearchCandidates(found.others);
     jobs_->acknowledge();
     fill(-1);
 }

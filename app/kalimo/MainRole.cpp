@@ -193,6 +193,7 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     static SaverPage* saverPage = nullptr;
     static MainWindow* mainWindow = nullptr;
     const bool flashPlayer = !web::findRuffleDirectory().empty();
+    if (!flashPlayer) pageModel->setFlashAdvice(web::missingFlashPlayerAdvice());
     setup.saverPage = [&ctx, &workers, &process, flashPlayer](QWidget* parent) -> QWidget* {
         SaverPageServices services;
         if (flashPlayer)

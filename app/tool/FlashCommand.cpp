@@ -27,8 +27,9 @@ constexpr const char* kUsage =
     "flash play FILE.swf [--scale 0|1] [--home DIR] [--no-foreground-watch]  -- play a movie as "
     "the Flash screensaver, full screen, until a key or click (--scale 0: two thirds of the "
     "screen; --home: program folder whose clip store \"btfc.xl\" gives the clip) | flash info "
-    "FILE.swf  -- header of a movie | flash make OUT.swf [--frames N] [--rate FPS] [--size WxH] [--color RRGGBB]  "
-    "-- write a test movie | flash probe  -- is the Flash player usable";
+    "FILE.swf  -- header of a movie | flash make OUT.swf [--frames N] [--rate FPS] [--size WxH] [--color RRGGBB] "
+    "[--numbered]  -- write a test movie (--numbered: each frame one colour whose red is the frame number) | "
+    "flash probe  -- is the Flash player usable";
 
 int info(const std::string& file) {
     auto result = readSwfHeaderFile(file);
@@ -45,7 +46,7 @@ int info(const std::string& file) {
 
 // A plain test movie: a coloured stage with a block in the middle.
 int make(const std::vector<std::string>& args) {
-    ToolArgs a(args, kUsage, {{}, {"--frames", "--rate", "--size", "--color"}});
+    ToolArgs a(args, kUsage, {{"--numbered"}, {"--frames", "--rate", "--size", "--color"}});
     SimpleSwf movie;
     movie.frames = 24;
     movie.background = 0x204080;
@@ -65,6 +66,8 @@ int make(const std::vector<std::string>& args) {
     movie.height = int(height);
     movie.rectColor = ~movie.background & 0xFFFFFF;
     movie.rect = {movie.width / 4, movie.height / 4, movie.width / 2, movie.height / 2};
+    if (a.has("--numbered"))
+        for (std::uint32_t f = 1; f <= movie.frames; ++f) movie.frameColors.push_back((std::min<std::uint32_t>(f, 255) << 16) | 0x80C0);
     if (!writeFileAtomic(a.word(1), buildSimpleSwf(movie))) return fail("cannot write " + a.word(1));
     return info(a.word(1));
 }
@@ -72,7 +75,7 @@ int make(const std::vector<std::string>& args) {
 int probe() {
     auto app = makeQtApplication(QtKind::WidgetsAndWeb);
     if (web::findRuffleDirectory().empty()) {
-        std::printf("no Flash player: ruffle/ruffle.js is not beside the executable (scripts/install-ruffle)\n");
+        std::printf("%s\n", web::missingFlashPlayerAdvice().c_str());
         return 1;
     }
     const bool available = probeFlashAndWait(webmodule::flashViewFactory());
@@ -99,7 +102,9 @@ int play(const std::vector<std::string>& args) {
     options.clipHistory = &history;
     options.makeControl = webmodule::flashViewFactory();
     if (!runFlashSaver(options)) {
-        std::fprintf(stderr, "kalimo-tool: no Flash player: ruffle/ruffle.js is not beside the executable\n");
+        std::fprintf(stderr, "kalimo-tool: %s\n",
+                     web::findRuffleDirectory().empty() ? web::missingFlashPlayerAdvice().c_str()
+                                                        : "无法启动Flash播放器（网页引擎不能运行）。");
         return 1;
     }
     return 0;

@@ -53,6 +53,7 @@ int saverPageDialog(const std::vector<std::string>&) {
     };
     SaverPageModel model(setup);
     model.open();
+    if (!flashPlayer) model.setFlashAdvice(web::missingFlashPlayerAdvice());
 
     SaverPageServices services;
     if (flashPlayer)

@@ -58,8 +58,10 @@ int shortcutsCommand(const std::vector<std::string>& args) {
         jobs.stopThread();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         printSection(config, kUserSection);
-        std::fprintf(stderr, "search: %zu added in %.1f ms%s\n", jobs.lastSearch().added.size(), ms,
-                     jobs.lastSearch().cancelled ? " (cancelled)" : "");
+        // The other installed programs, which the list manager offers unchecked.
+        for (const std::string& other : jobs.lastSearch().others) std::printf("offered=%s\n", other.c_str());
+        std::fprintf(stderr, "search: %zu added, %zu more offered, in %.1f ms%s\n", jobs.lastSearch().added.size(),
+                     jobs.lastSearch().others.size(), ms, jobs.lastSearch().cancelled ? " (cancelled)" : "");
         return 0;
     }
     if (sub == "drives" && args.size() == 1) {

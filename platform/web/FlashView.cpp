@@ -291,7 +291,7 @@ void FlashView::stop() {
 }
 
 void FlashView::gotoFrame(int) {
-    // Ruffle cannot jump to a frame; see the header comment.
+    // Ruffle cannot be sent to a frame; see canGotoFrame.
 }
 
 int FlashView::currentFrame() const {

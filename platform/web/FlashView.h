@@ -5,8 +5,9 @@
 //
 // Ruffle offers no frame numbers, so the frame count and rate come from the movie's header and the
 // current frame is the time the movie has been playing times its rate, wrapped when it loops.
-// Ruffle cannot jump to a frame: gotoFrame leaves the movie where it is (a movie left to loop comes
-// back to its start by itself). Loop off is played as a pause once the last frame is due.
+// Ruffle cannot be sent to a frame (canGotoFrame is false): its users write the jumps into the movie
+// (formats/SwfFrameJumps.h) and gotoFrame does nothing. Loop off is played as a pause once the last
+// frame is due.
 
 #include "platform/web/WebModule.h"
 #include "saver/FlashControl.h"
@@ -40,6 +41,7 @@ public:
     void play() override;
     void stop() override;
     void gotoFrame(int frame) override;
+    bool canGotoFrame() const override { return false; }
     int totalFrames() const override { return totalFrames_; }
     int currentFrame() const override;
     FlashMovieState movieState() const override { return state_; }

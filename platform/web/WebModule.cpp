@@ -120,6 +120,13 @@ const Module& module() {
 
 }  // namespace
 
+static fs::path userRuffleDirectory() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "kalimo" / "ruffle";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/") / ".local" / "share" / "kalimo" / "ruffle";
+}
+
 fs::path findRuffleDirectory() {
     fs::path dir;
     if (const char* env = std::getenv("KALIMO_RUFFLE_DIR"); env && *env) {
@@ -129,6 +136,7 @@ fs::path findRuffleDirectory() {
         dir = appDir / "ruffle";
         // An installed copy keeps it with its shared material.
         if (!isFile(dir / "ruffle.js")) dir = appDir.parent_path() / "share" / "kalimo" / "ruffle";
+        if (!isFile(dir / "ruffle.js")) dir = userRuffleDirectory();
     }
     return isFile(dir / "ruffle.js") ? dir : fs::path();
 }
@@ -143,6 +151,16 @@ std::string webEngineProblem() {
     if (::geteuid() == 0 && !sandboxOff()) return "the web engine cannot run as root with its sandbox on";
     if (!helperProgramPresent()) return "the web engine's helper program QtWebEngineProcess is not installed";
     return {};
+}
+
+std::string missingFlashPlayerAdvice() {
+    // A build folder has the CMake cache above the programs' folder.
+    const fs::path appDir = platform::executablePath().parent_path();
+    if (isFile(appDir.parent_path() / "CMakeCache.txt") || isFile(appDir / "CMakeCache.txt"))
+        return "未找到Flash播放器Ruffle。请在源代码目录中运行 scripts/install-ruffle " + appDir.parent_path().string() +
+               "（需要npm和网络），然后重新打开本程序。";
+    return "未找到Flash播放器Ruffle。请安装带有Ruffle的kalimo软件包，或把Ruffle网页版（npm软件包 @ruffle-rs/ruffle "
+           "0.6.0 中的 ruffle.js 和 .wasm 文件）放进 " + userRuffleDirectory().string() + "，然后重新打开本程序。";
 }
 
 void prepareWebEngineBeforeApplication() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }

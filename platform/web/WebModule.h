@@ -11,7 +11,8 @@
 namespace kalimo::web {
 
 // Folder holding ruffle.js: $KALIMO_RUFFLE_DIR when set, else "ruffle" beside the executable, else
-// share/kalimo/ruffle of an installed copy. Empty when ruffle.js is not there. Needs no application.
+// share/kalimo/ruffle of an installed copy, else the user's own $XDG_DATA_HOME/kalimo/ruffle (default
+// ~/.local/share/kalimo/ruffle). Empty when ruffle.js is not there. Needs no application.
 std::filesystem::path findRuffleDirectory();
 
 // Call first thing in main(), before any thread starts: the web engine refuses to run as root with
@@ -24,6 +25,11 @@ void prepareWebEngineEnvironment();
 // at the engine's start instead of failing one view.
 std::string webEngineProblem();
 inline bool webEngineMayRun() { return webEngineProblem().empty(); }
+
+// What a user without Ruffle is to do, in Chinese, for the way this copy was installed: a copy run
+// from its build folder gets it with scripts/install-ruffle; an installed package names the user's
+// Ruffle folder.
+std::string missingFlashPlayerAdvice();
 
 // Call before the QApplication exists in a process that shows web content from its start: lets the
 // web views share the application's GL context. Without it the context is made when the module is

@@ -25,6 +25,10 @@ if [[ "$mode" == deb ]]; then
            "./usr/share/kalimo/Data/屏保相册/演示相册.sc_" "./usr/share/kalimo/Data/主题/春日花园.Theme_"; do
     grep -qF " $f" <<<"$list" || fail "package lacks $f"
   done
+  if [[ -f "$build/app/ruffle/ruffle.js" ]]; then
+    grep -Eq '^-.* \./usr/share/kalimo/ruffle/ruffle\.js$' <<<"$list" || fail "package lacks Ruffle as a file: $(grep ruffle <<<"$list" | head -3)"
+    grep -Eq '^-.* \./usr/share/kalimo/ruffle/[0-9a-f]+\.wasm$' <<<"$list" || fail "package lacks Ruffle's .wasm"
+  fi
   echo "package $(basename "$deb") ok"
   exit 0
 fi
@@ -40,6 +44,20 @@ for f in bin/kalimo bin/kalimo-tool lib/kalimo/libkalimo_web.so share/applicatio
          "share/kalimo/Data/主题/春日花园.Theme_" "share/kalimo/Data/主题/星空夜曲.Theme_"; do
   [[ -f "$root/$f" ]] || fail "not installed: $f"
 done
+# Without Ruffle an installed copy names what a package user can do, not the sources' script.
+advice=$(KALIMO_RUFFLE_DIR="$work/none" QT_QPA_PLATFORM=offscreen HOME="$work/home" "$root/bin/kalimo-tool" flash probe 2>&1 || true)
+grep -q '软件包' <<<"$advice" || fail "no package advice without Ruffle: $advice"
+! grep -q 'install-ruffle' <<<"$advice" || fail "package user sent to the sources' script: $advice"
+# Ruffle, when the build has it, as files of the installed copy (not a link back into the build).
+if [[ -f "$build/app/ruffle/ruffle.js" ]]; then
+  for f in ruffle.js package.json; do
+    [[ -f "$root/share/kalimo/ruffle/$f" && ! -L "$root/share/kalimo/ruffle/$f" ]] || fail "Ruffle not installed as files: $f"
+  done
+  [[ ! -L "$root/share/kalimo/ruffle" ]] || fail "Ruffle installed as a link"
+  ls "$root"/share/kalimo/ruffle/*.wasm >/dev/null 2>&1 || fail "Ruffle's .wasm not installed"
+else
+  echo "no Ruffle in the build: its installation not checked"
+fi
 # Nothing lands beside the programs: their folder is read-only for users.
 [[ -z "$(find "$root/bin" -mindepth 1 ! -name kalimo ! -name kalimo-tool)" ]] || fail "extra files in bin/"
 

@@ -34,7 +34,7 @@ struct XdgTree {
     ShortcutEnvironment env;
     XdgTree() {
         fs::create_directories(bin);
-        for (const char* program : {"wps", "firefox", "vlc", "qq"}) {
+        for (const char* program : {"wps", "firefox", "vlc", "qq", "htop"}) {
             writeText(bin / program, "#!/bin/sh\n");
             fs::permissions(bin / program, fs::perms::owner_all);
         }
@@ -47,6 +47,12 @@ struct XdgTree {
         entry(system / "steam.desktop", "Steam", "steam");                        // not installed
         entry(system / "kde4" / "code.desktop", "Code", "wps");                   // ID kde4-code.desktop: unknown
         fs::create_directory_symlink(system, system / "loop");                    // never followed
+        // Programs of no known ID: offered by name, as the session's desktop allows.
+        entry(system / "htop.desktop", "Htop", "htop", "Terminal=true\n");
+        entry(system / "gnome-only.desktop", "Alpha", "wps", "OnlyShowIn=XFCE;GNOME;\n");
+        entry(system / "kde-only.desktop", "Kde", "wps", "OnlyShowIn=KDE;\n");
+        entry(system / "not-gnome.desktop", "NotGnome", "wps", "NotShowIn=GNOME\n");
+        env.desktops = {"ubuntu", "GNOME"};
         env.applicationFolders = {home, system};
         env.pathVariable = bin.string();
     }
@@ -70,6 +76,13 @@ TEST(ShortcutSearch, FindsKnownInstalledEntriesOnceWithXdgPrecedence) {
     EXPECT_EQ(readSectionTexts(config, kUserSection), expected);
     EXPECT_EQ(config.readString("SOFT_2", "REFRESH", "none"), "none");
     EXPECT_EQ(config.readString("SOFT_2", "T_9", "none"), "none");
+    // Every other installed program, by name, is offered but not written.
+    const std::vector<std::string> others = {
+        "Alpha," + (tree.system / "gnome-only.desktop").string() + ",0,0,0,0",
+        "Code," + (tree.system / "kde4/code.desktop").string() + ",0,0,0,0",
+        "Htop," + (tree.system / "htop.desktop").string() + ",0,0,0,0",
+    };
+    EXPECT_EQ(first.others, others);
 
     const SearchOutcome second = searchPrograms(config, tree.env);
     EXPECT_TRUE(second.added.empty());
@@ -102,6 +115,31 @@ TEST(ShortcutSearch, CancelKeepsWhatWasFoundAndEnds) {
     jobs.stopThread();
     EXPECT_TRUE(jobs.finished());
     EXPECT_EQ(jobs.lastSearch().count, 3);
+}
+
+TEST(ShortcutSearch, ShownInTheSessionsDesktop) {
+    auto entryWith = [](std::vector<std::string> only, std::vector<std::string> not_) {
+        DesktopEntry e;
+        e.onlyShowIn = std::move(only);
+        e.notShowIn = std::move(not_);
+        return e;
+    };
+    using V = std::vector<std::string>;
+    const struct {
+        DesktopEntry entry;
+        V desktops;
+        bool shown;
+    } rows[] = {
+        {entryWith({}, {}), {}, true},
+        {entryWith({"KDE"}, {}), {}, false},
+        {entryWith({"KDE"}, {}), {"KDE"}, true},
+        {entryWith({"GNOME", "XFCE"}, {}), {"ubuntu", "GNOME"}, true},
+        {entryWith({}, {"GNOME"}), {"ubuntu", "GNOME"}, false},
+        {entryWith({}, {"GNOME"}), {"KDE"}, true},
+    };
+    for (const auto& row : rows) EXPECT_EQ(entryShownIn(row.entry, row.desktops), row.shown);
+    EXPECT_EQ(currentDesktops("ubuntu:GNOME"), (V{"ubuntu", "GNOME"}));
+    EXPECT_EQ(currentDesktops(nullptr), V{});
 }
 
 TEST(ShortcutSearch, DesktopEntryFolderOrder) {
@@ -215,6 +253,74 @@ TEST(Launch, NeverThroughAShell) {
     EXPECT_EQ(process.calls[2].kind, "open");
     EXPECT_EQ(process.calls[3].kind, "program");
     EXPECT_EQ(process.calls[4].kind, "open");
+}
+
+// Terminal=true entries start in the user's terminal, as arguments of it, never through a shell.
+TEST(Launch, TerminalEntriesStartInTheUsersTerminal) {
+    TempDir dir;
+    writeText(dir / "top.desktop", "[Desktop Entry]\nType=Application\nName=Top\nTerminal=true\nExec=htop --tree \"a b\"\n");
+    ShortcutRecord record;
+    record.name = "Top";
+    record.command = (dir / "top.desktop").string();
+    using V = std::vector<std::string>;
+    const V args{"htop", "--tree", "a b"};
+    const struct {
+        V terminals;  // stubs on PATH
+        V expected;   // program and arguments started; empty: nothing
+    } rows[] = {
+        {{"xterm"}, {"xterm", "-e"}},
+        {{"xterm", "konsole", "lxterminal"}, {"konsole", "-e"}},
+        {{"xterm", "gnome-terminal"}, {"gnome-terminal", "--"}},
+        {{"xfce4-terminal", "mate-terminal"}, {"xfce4-terminal", "-x"}},
+        {{"deepin-terminal", "qterminal"}, {"qterminal", "-e"}},
+        {{"gnome-terminal", "x-terminal-emulator"}, {"x-terminal-emulator", "-e"}},
+        {{"x-terminal-emulator", "xdg-terminal-exec"}, {"xdg-terminal-exec"}},
+        {{}, {}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const fs::path bin = dir / ("bin" + std::to_string(n++));
+        fs::create_directories(bin);
+        for (const std::string& t : row.terminals) {
+            writeText(bin / t, "#!/bin/sh\n");
+            fs::permissions(bin / t, fs::perms::owner_all);
+        }
+        RecordingProcess process;
+        const bool started = launchShortcut(record, process, bin.string());
+        EXPECT_EQ(started, !row.expected.empty()) << n;
+        if (row.expected.empty()) {
+            EXPECT_TRUE(process.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(process.calls.size(), 1u) << n;
+        EXPECT_EQ(process.calls[0].program, (bin / row.expected[0]).string()) << n;
+        V expectedArgs(row.expected.begin() + 1, row.expected.end());
+        expectedArgs.insert(expectedArgs.end(), args.begin(), args.end());
+        EXPECT_EQ(process.calls[0].args, expectedArgs) << n;
+    }
+}
+
+TEST(AddDialog, BrowseShowsProgramsAndDesktopEntriesFillTheName) {
+    const struct {
+        const char* file;
+        bool dir, executable, shown;
+    } rows[] = {
+        {"firefox", false, true, true},       {"notes.desktop", false, false, true},
+        {"readme", false, false, false},      {"setup.exe", false, false, false},
+        {"Programs", true, false, true},      {"script.sh", false, true, true},
+    };
+    for (const auto& row : rows) EXPECT_EQ(browseShowsAsProgram(row.file, row.dir, row.executable), row.shown) << row.file;
+    for (int mode : {1, 2, 3}) {
+        EXPECT_EQ(addFileFilter(mode).find("*.exe"), std::string::npos) << mode;
+        EXPECT_EQ(addFileFilter(mode).find("*.*"), std::string::npos) << mode;
+    }
+
+    TempDir dir;
+    writeText(dir / "gimp.desktop", "[Desktop Entry]\nType=Application\nName=GIMP\nName[zh_CN]=GIMP 图像编辑器\nExec=gimp %U\n");
+    writeText(dir / "broken.desktop", "no group here\n");
+    EXPECT_EQ(proposedName((dir / "gimp.desktop").string()), "GIMP 图像编辑器");
+    EXPECT_EQ(proposedName((dir / "broken.desktop").string()), "broken");
+    EXPECT_EQ(proposedName("/usr/bin/htop"), "htop");
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ TEST(FlashViewSetupTest, NoRuffleMeansNoControl) {
     EXPECT_TRUE(web::findRuffleDirectory().empty());
     EXPECT_FALSE(web::createFlashView(nullptr));
     EXPECT_FALSE(probeFlashAndWait(web::flashViewFactory()));
+    // Run from the build folder: the advice is the script of the sources.
+    EXPECT_NE(web::missingFlashPlayerAdvice().find("scripts/install-ruffle"), std::string::npos);
     qputenv("KALIMO_RUFFLE_DIR", saved);
 }
 
@@ -211,6 +213,71 @@ TEST_F(FlashViewTest, ScreensaverShowsTheClipThenTheAnimationAndEndsOnAKey) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("biTmp__")) << entry.path();
     EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }, 2000));
+}
+
+// The pinned Ruffle cannot be sent to a frame: the screensaver hands it a copy of the movie that
+// jumps by itself. A 150-frame movie whose frame number is the red of its colour starts at frame 20
+// and, from frame 120 on, goes back to frame 12, read from the screen.
+TEST_F(FlashViewTest, ScreensaverStartsAtFrame20AndGoesBackTo12) {
+    SimpleSwf movie;
+    movie.frames = 150;
+    movie.frameRate = 24;
+    movie.compressed = true;
+    for (std::uint32_t f = 1; f <= 150; ++f) movie.frameColors.push_back(f << 16 | 0x80C0);
+
+    ClipHistory history;
+    FlashSaverOptions options;
+    options.programDir = dir.path();
+    options.movieFile = writeMovie(dir, "frames.swf", movie);
+    options.clipHistory = &history;
+    options.makeControl = web::flashViewFactory();
+    options.watchForeground = false;
+    options.moveCursorAway = false;
+    auto control = options.makeControl(nullptr);
+    ASSERT_TRUE(control);
+    QWidget* view = control->widget();
+    FlashSaverWindow window(options, std::move(control));
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
+    EXPECT_TRUE(fs::exists(dir / "biTmp__movie.swf"));
+
+    // The frame on the screen, or 0 for anything that is not one of the movie's frames.
+    auto frameOnScreen = [&] {
+        const QRgb p = view->grab().toImage().pixel(view->width() / 2, view->height() / 2);
+        if (std::abs(qGreen(p) - 0x80) > 3 || std::abs(qBlue(p) - 0xC0) > 3) return 0;
+        return qRed(p);
+    };
+    std::vector<int> seen;
+    bool wentBack = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000 && !(wentBack && seen.size() > 10 && seen.back() >= 40)) {
+        if (const int f = frameOnScreen(); f > 0 && (seen.empty() || seen.back() != f)) {
+            if (!seen.empty() && f < seen.back() && seen.back() >= 100) wentBack = true;
+            seen.push_back(f);
+        }
+        pump(10);
+    }
+    std::string trace;
+    for (int f : seen) trace += std::to_string(f) + " ";
+    std::printf("frames seen on the screen: %s\n", trace.c_str());
+    ASSERT_FALSE(seen.empty()) << "no frame of the movie reached the screen";
+    EXPECT_GE(seen.front(), 20) << trace;
+    EXPECT_LE(seen.front(), 40) << trace;
+    EXPECT_TRUE(wentBack) << trace;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i], 12) << "frame before 12 shown: " << trace;
+        EXPECT_LE(seen[i], 120) << "frame past 119 shown: " << trace;
+        // Back from 119 (or close) to 12 and on; never to 20 or the first frame again.
+        if (i > 0 && seen[i] < seen[i - 1]) {
+            EXPECT_GE(seen[i - 1], 110) << trace;
+            EXPECT_LE(seen[i], 20) << trace;
+        }
+    }
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&window, &key);
+    EXPECT_FALSE(fs::exists(dir / "biTmp__movie.swf"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "saver/FlashSaver.h"
 
+#include "core/FileIO.h"
+#include "platform/SwfHeader.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +26,7 @@ public:
     void play() override { playing = true, ++plays; }
     void stop() override { playing = false, ++stops; }
     void gotoFrame(int f) override { frame = f, gotos.push_back(f); }
+    bool canGotoFrame() const override { return goesToFrames; }
     int totalFrames() const override { return total; }
     int currentFrame() const override { return frame; }
     FlashMovieState movieState() const override { return FlashMovieState::Ready; }
@@ -31,7 +36,7 @@ public:
     std::vector<std::pair<int, std::filesystem::path>> loads;
     std::vector<int> gotos;
     std::uint32_t background = 0x123456;
-    bool looping = true, playing = false;
+    bool looping = true, playing = false, goesToFrames = true;
     int plays = 0, stops = 0, frame = 0, total = 0;
 };
 
@@ -64,7 +69,7 @@ struct Rig {
     FlashSaverRun run;
 
     explicit Rig(ClipChoice clip, int playScale = 1, int width = 1920, int height = 1080)
-        : run(host, control, FlashSaverSetup{"/movies/anim.swf", playScale, width, height, [clip] { return clip; }}) {
+        : run(host, control, FlashSaverSetup{"/movies/anim.swf", playScale, width, height, [clip] { return clip; }, {}}) {
         run.open();
     }
 };
@@ -164,6 +169,61 @@ TEST(FlashSaverTest, ShortAnimationsAreLeftToTheirOwnLooping) {
         rig.run.loopTick();
         // Only a movie of more than 20 frames skips its opening; neither is sent back.
         EXPECT_EQ(rig.control.gotos, frames == 20 ? std::vector<int>{} : std::vector<int>{20}) << frames;
+    }
+}
+
+TEST(FlashSaverTest, FrameJumpsOfEachLength) {
+    using J = std::vector<SwfFrameJump>;
+    EXPECT_EQ(screensaverFrameJumps(20), J{});
+    EXPECT_EQ(screensaverFrameJumps(21), (J{{1, 20, true}}));
+    EXPECT_EQ(screensaverFrameJumps(100), (J{{1, 20, true}}));
+    EXPECT_EQ(screensaverFrameJumps(150), (J{{1, 20, true}, {120, 12, false}}));
+}
+
+// A player that cannot be sent to a frame is given a copy of the movie that jumps by itself; a movie
+// that cannot be rewritten, or needs no jump, plays as it is.
+TEST(FlashSaverTest, PlayerWithoutFrameJumpsGetsTheJumpsInTheMovie) {
+    test::TempDir dir;
+    auto movie = [](int frames, bool compressed) {
+        SimpleSwf m;
+        m.frames = std::uint16_t(frames);
+        m.compressed = compressed;
+        return buildSimpleSwf(m);
+    };
+    auto lzma = movie(150, false);
+    lzma[0] = 'Z';
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool rewritten;
+    } cases[] = {
+        {"long.swf", movie(150, true), true},
+        {"medium.swf", movie(60, false), true},
+        {"short.swf", movie(20, true), false},
+        {"lzma.swf", lzma, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFileAtomic(dir / c.name, c.bytes));
+        FakeHost host;
+        FakeControl control;
+        control.goesToFrames = false;
+        const std::filesystem::path jumpFile = dir / "biTmp__movie.swf";
+        std::filesystem::remove(jumpFile);
+        FlashSaverRun run(host, control, FlashSaverSetup{dir / c.name, 1, 800, 600, [] { return ClipChoice{}; }, jumpFile});
+        control.frameCounts[dir / c.name] = control.frameCounts[jumpFile] = readSwfHeader(c.bytes).header ? 150 : 0;
+        run.open();
+        run.start(0);
+        run.clipTick(20);
+        ASSERT_EQ(control.loads.size(), 1u) << c.name;
+        EXPECT_EQ(control.loads[0].second, c.rewritten ? jumpFile : dir / c.name) << c.name;
+        EXPECT_EQ(std::filesystem::exists(jumpFile), c.rewritten) << c.name;
+        control.frame = 140;
+        run.loopTick();
+        // Jumps written in are not made a second time by the control.
+        if (c.rewritten) {
+            EXPECT_EQ(control.gotos, std::vector<int>{}) << c.name;
+        }
+        EXPECT_TRUE(control.playing) << c.name;
     }
 }
 

@@ -236,6 +236,9 @@ TEST_F(PageFixture, ValidationAndPreview) {
     EXPECT_EQ(page.preview().step, PreviewStep::WaitForFlash);
     page.setFlashState(FlashState::Missing);
     EXPECT_EQ(page.preview().message.text, kNoFlashText);
+    // What to install follows the message when the program knows it.
+    page.setFlashAdvice("请运行 scripts/install-ruffle");
+    EXPECT_EQ(page.preview().message.text, std::string(kNoFlashText) + "\n\n请运行 scripts/install-ruffle");
     page.setFlashState(FlashState::Available);
     EXPECT_EQ(page.preview().step, PreviewStep::Start);
 }

@@ -5,11 +5,14 @@
 #include "core/ConfigStore.h"
 #include "core/Process.h"
 #include "launcher/ShortcutJobs.h"
+#include "platform/SystemProcess.h"
 #include "themes/ThemeNames.h"
 #include "ui/ShortcutDialogs.h"
 #include "ui/ThemeDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -138,6 +141,62 @@ TEST(ShortcutWindows, SystemPageBuildsTheDriveListOnceAndLaunches) {
     ASSERT_EQ(process.calls.size(), 1u);
     EXPECT_EQ(process.calls[0].kind, "open");
     EXPECT_EQ(process.calls[0].args, std::vector<std::string>{"/"});
+}
+
+// The way a user takes: "搜索已安装程序" lists a terminal program of no known ID, the user ticks it
+// and confirms, and its button on the system page starts it in the terminal found on PATH.
+TEST(ShortcutWindows, SearchedTerminalProgramStartsInATerminal) {
+    qtApp();
+    TempDir dir;
+    const fs::path apps = dir / "share/applications";
+    const fs::path bin = dir / "bin";
+    fs::create_directories(apps);
+    fs::create_directories(bin);
+    // The stub terminal writes the arguments it was given, one a line.
+    // (Shell built-ins only: PATH holds nothing but these stubs.)
+    writeText(bin / "xterm", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (dir / "xterm.args").string() + "\"\n");
+    writeText(bin / "htop", "#!/bin/sh\n");
+    for (const char* f : {"xterm", "htop"}) fs::permissions(bin / f, fs::perms::owner_all);
+    writeText(apps / "htop.desktop",
+              "[Desktop Entry]\nType=Application\nName=Htop\nName[zh_CN]=进程查看器\nIcon=no-such-icon\nTerminal=true\nExec=htop --sort-key PERCENT_CPU\n");
+    writeText(apps / "hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nExec=htop\nNoDisplay=true\n");
+
+    ConfigStore config(dir / "cfty.xl");
+    launcher::ShortcutEnvironment env;
+    env.applicationFolders = {apps};
+    env.pathVariable = bin.string();
+    launcher::ShortcutJobs jobs(config, env);
+    jobs.startThread();
+    {
+        ui::ListManagerDialog manager(2, config, &jobs, {});
+        manager.search();
+        QTreeWidget* rows = manager.list();
+        ASSERT_EQ(rows->topLevelItemCount(), 1);
+        EXPECT_EQ(rows->topLevelItem(0)->text(1), "进程查看器");
+        EXPECT_EQ(rows->topLevelItem(0)->checkState(0), Qt::Unchecked);  // offered, not yet chosen
+        rows->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        manager.confirm();
+    }
+    jobs.stopThread();
+    ASSERT_EQ(launcher::readSectionTexts(config, launcher::kUserSection).size(), 1u);
+
+    platform::SystemProcess process;
+    ui::SystemPage page(config, jobs, process, {});
+    page.rebuild();
+    auto* button = page.findChild<QToolButton*>("shortcut2_1");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "进程查看器");
+    EXPECT_FALSE(button->icon().isNull());  // a generic one for an icon no theme has
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.string().c_str());
+    button->click();
+    qputenv("PATH", savedPath);
+    QElapsedTimer clock;
+    clock.start();
+    const std::string expected = "-e\nhtop\n--sort-key\nPERCENT_CPU\n";
+    while ((!fs::exists(dir / "xterm.args") || readText(dir / "xterm.args") != expected) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(readText(dir / "xterm.args"), expected);
 }
 
 }  // namespace
