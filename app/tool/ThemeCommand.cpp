@@ -27,9 +27,11 @@ const char* kUsage =
     "[--start F --offset 0-100] [--icon K=PHOTO@X,Y,SIDE]... [--no-apply] | list | delete N | apply N | "
     "icon PHOTO --square X,Y,SIDE --out F.ico  (N: row number, name or full name; docs/THEMES.md)";
 
+// The program's folders as the windows have them: an installed copy's user folder gets the shipped
+// templates on first use.
 ThemePaths programThemePaths() {
-    const fs::path dir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
-    return themePathsFor(dir, ConfigStore(dir / "cfty.xl"));
+    const AppContext& ctx = prepareProgramContext();
+    return themePathsFor(ctx.programDir, ConfigStore(ctx.configFile));
 }
 
 bool parseSquare(const std::string& text, int& x, int& y, int& side) {
