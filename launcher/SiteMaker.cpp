@@ -152,7 +152,9 @@ std::string offerCard(const Offer& o, const SiteMakeOptions& options) {
     std::string out = "<div class=\"card\">";
     if (!o.thumb.empty()) out += "<img loading=\"lazy\" src=\"../" + htmlEscape(o.thumb) + "\" alt=\"\">";
     else out += "<div class=\"tile\">" + htmlEscape(k.label) + "</div>";
-    out += "<div class=\"name\">" + htmlEscape(o.shownName) + "</div>";
+    const auto dot = o.shownName.rfind('.');
+    out += "<div class=\"name\">" + htmlEscape(dot == std::string::npos || dot == 0 ? o.shownName : o.shownName.substr(0, dot)) +
+           "</div>";
     out += "<div class=\"meta\">" + htmlEscape(sizeText(o.size));
     if (!o.modified.empty()) out += " · " + htmlEscape(o.modified);
     out += "</div><a class=\"button download\" self=\"" + htmlEscape(self) + "\">下载</a></div>\n";

@@ -113,6 +113,12 @@ void WebRolePage::reportClicks() {
 
 bool WebRolePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     const QString scheme = url.scheme().toLower();
+    if (scheme == "file" && !localFolder_.empty()) {
+        std::error_code ec;
+        const auto folder = std::filesystem::weakly_canonical(localFolder_, ec);
+        const auto file = std::filesystem::weakly_canonical(url.toLocalFile().toStdString(), ec);
+        return !ec && file.parent_path() == folder;
+    }
     return scheme == "http" || scheme == "https" || url.toString() == "about:blank";
 }
 
@@ -166,6 +172,7 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
     content_->hide();
     auto* menuPage = static_cast<WebRolePage*>(menu_->page());
     menuPage->reportClicks();
+    menuPage->allowLocalFolder(launcher::offlinePagesDir(ctx_));
     connect(menuPage, &WebRolePage::linkClicked, this, &ChannelWindow::openLink);
     connect(menuPage, &WebRolePage::newWindowRequested, this, [this](const QUrl& url) { openLink(url.toString(), {}); });
     connect(static_cast<WebRolePage*>(content_->page()), &WebRolePage::newWindowRequested, this,

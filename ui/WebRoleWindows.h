@@ -9,6 +9,7 @@
 #include "launcher/WebRoleRules.h"
 #include "ui/WebWindows.h"
 
+#include <filesystem>
 #include <QPoint>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -29,6 +30,8 @@ public:
     explicit WebRolePage(QObject* parent = nullptr);
     // Installs the script that reports a left click on an element carrying an address.
     void reportClicks();
+    // Lets the page show the files of this folder (the offline pages) besides web addresses.
+    void allowLocalFolder(const std::filesystem::path& folder) { localFolder_ = folder; }
 signals:
     void linkClicked(const QString& address, const QString& rectParam);
     void newWindowRequested(const QUrl& url);
@@ -38,6 +41,9 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    std::filesystem::path localFolder_;
 };
 
 class ChannelWindow : public QWidget {
