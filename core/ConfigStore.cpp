@@ -73,8 +73,17 @@ ConfigWrite ConfigStore::update(const std::function<void(IniDocument&)>& change)
     change(doc);
     std::string after = doc.serializeStored();
     if (after == before) return {};  // nothing changed: leave the file (or its absence) alone
+    // A settings file that is a link (kept in a dotfiles folder, say) stays a link: the new text
+    // goes to the file it leads to.
+    std::filesystem::path target = file_;
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, linkError))) {
+        target = std::filesystem::canonical(file_, linkError);
+        if (linkError)
+            return refused(ConfigWrite::Status::CannotWrite, "cannot write " + file_.string() + ": " + linkError.message());
+    }
     std::string why;
-    if (!writeFileAtomic(file_, after, &why))
+    if (!writeFileAtomic(target, after, &why))
         return refused(ConfigWrite::Status::CannotWrite, "cannot write " + file_.string() + ": " + why);
     return {};
 }

@@ -1,6 +1,31 @@
 #include "download/DownloadKinds.h"
 
+#include <algorithm>
+
 namespace kalimo {
+
+namespace {
+
+std::string kindField(const std::string& entry) {
+    std::string field = entry.substr(0, std::min(entry.find(','), entry.size()));
+    const auto first = field.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return field.substr(first, field.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+int downloadKindOf(const std::string& entry) {
+    const std::string field = kindField(entry);
+    if (field.empty() || field.size() > 2 || field.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int kind = std::stoi(field);
+    return validDownloadKind(kind) ? kind : 0;
+}
+
+std::string normalizedDownloadEntry(const std::string& entry) {
+    const auto comma = entry.find(',');
+    return kindField(entry) + (comma == std::string::npos ? std::string() : entry.substr(comma));
+}
 
 std::string downloadKindName(int kind) {
     switch (kind) {

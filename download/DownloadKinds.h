@@ -19,6 +19,13 @@ enum class DownloadKind : int {
 
 inline bool validDownloadKind(int kind) { return kind >= 1 && kind <= 6; }
 
+// The kind of a queue entry "KIND,URL,NAME": its first field without the blanks around it, in
+// digits only, 1–6; 0 for anything else. The queue and the download manager read it alike.
+int downloadKindOf(const std::string& entry);
+
+// The entry as it is queued: the kind without blanks around it, the rest as given.
+std::string normalizedDownloadEntry(const std::string& entry);
+
 // Name shown in the task list; empty for a kind outside 1–6.
 std::string downloadKindName(int kind);
 

@@ -142,8 +142,8 @@ bool DownloadManager::readQueue(bool& showRequested) {
 }
 
 bool DownloadManager::addEntry(const std::string& value) {
-    int kind = leadingInt(commandField(value, 1, ""));
-    if (!validDownloadKind(kind) || commandField(value, 1, "").find_first_not_of("0123456789") != std::string::npos) {
+    const int kind = downloadKindOf(value);
+    if (kind == 0) {
         dropped_.push_back("kind: " + value);
         return false;
     }

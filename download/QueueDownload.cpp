@@ -7,8 +7,10 @@
 
 namespace kalimo {
 
-QueueResult queueDownload(ConfigStore& config, Process& process, const std::string& argument) {
-    if (!validDownloadKind(leadingInt(commandField(argument, 1, "")))) return QueueResult::BadKind;
+QueueResult queueDownload(ConfigStore& config, Process& process, const std::string& given) {
+    // Checked as the download manager will read it, so that "queued" is never followed by a drop.
+    if (downloadKindOf(given) == 0) return QueueResult::BadKind;
+    const std::string argument = normalizedDownloadEntry(given);
     process.startSelf(" ,-DLFile");
     bool written = false;
     bool ok = config.update([&](IniDocument& doc) {

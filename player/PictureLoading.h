@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace kalimo {
@@ -37,6 +39,11 @@ struct PictureLoadOptions {
 // decoded; false otherwise (an unreadable or damaged album, a picture that cannot be decoded, no
 // pool, or the show ended meanwhile), with the pool released and a reason in *error.
 bool loadPictures(PlayerEngine& engine, const PictureLoadOptions& options, std::string* error = nullptr);
+
+// Why a picture item of an album (background, animation, frame, photo) cannot be shown, or nothing
+// when it decodes: a JPEG through its last row, any other picture through the image reader, with
+// the show's size limits. A tool that vouches for an album checks its pictures with this.
+std::optional<std::string> pictureItemProblem(std::span<const std::uint8_t> bytes);
 
 // Key cleaning of 5-6-5 pixels, so that the colour keys cut cleanly through JPEG noise.
 // Animation pictures: near-white becomes exact white.

@@ -1,6 +1,7 @@
 // The parts of Surface that go through QtGui: the painter over the pixels, pictures other than JPEG,
 // and bitmaps. QImage and QPainter need no display.
 
+#include "player/PictureLoading.h"
 #include "player/PixelOps.h"
 #include "player/Surface.h"
 #include "platform/JpegCodec.h"
@@ -120,6 +121,43 @@ std::optional<std::string> pictureDecodeProblem(std::span<const std::uint8_t> by
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid()) return std::string("not a JPEG, BMP, GIF or PNG picture");
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return std::string("picture too large");
+    QImage img;
+    if (!reader.read(&img) || img.isNull()) return reader.errorString().toStdString();
+    return std::nullopt;
+}
+
+}  // namespace kalimo
+
+namespace kalimo {
+
+namespace {
+
+// Rows are looked at by nobody: only whether every one of them decodes.
+class DiscardRows : public jpeg::RowSink {
+public:
+    bool begin(int, int) override { return true; }
+    void row(int, const std::uint8_t*) override {}
+};
+
+}  // namespace
+
+std::optional<std::string> pictureItemProblem(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::string("empty item");
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        DiscardRows sink;
+        std::string error;
+        if (jpeg::decodeRows(bytes.data(), bytes.size(), sink, &error)) return std::nullopt;
+        return error;
+    }
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::string("cannot read the item");
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::string("not a picture");
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         qint64(size.width()) * size.height() > kMaxPicturePixels)
         return std::string("picture too large");

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "platform/ExecutablePath.h"
 #include "platform/SystemProcess.h"
+#include "player/PictureLoading.h"
 #include "tools/AlbumMaker.h"
 
 #include <cstdio>
@@ -58,6 +59,24 @@ int info(const std::vector<std::string>& args) {
         return 1;
     }
     std::fputs(describeContainer(*container).c_str(), stdout);
+    // A valid directory is not yet a showable album: every picture it lists is decoded, as the
+    // show will decode it.
+    const auto qt = makeQtApplication(QtKind::Gui);
+    int pictures = 0;
+    for (ItemKind kind : {ItemKind::Background, ItemKind::Animation, ItemKind::Frame, ItemKind::Photo,
+                          ItemKind::NetworkPhoto}) {
+        for (std::size_t k = 0; k < container->count(kind); ++k) {
+            const ContainerEntry* entry = container->findNth(kind, k);
+            if (!entry) continue;
+            if (auto problem = pictureItemProblem(container->itemBytes(*entry))) {
+                std::fprintf(stderr, "kalimo-tool: %s: cannot decode %s %zu: %s\n", args[1].c_str(),
+                             itemKindName(std::uint8_t(kind)), k + 1, problem->c_str());
+                return 1;
+            }
+            ++pictures;
+        }
+    }
+    std::printf("%d pictures decoded\n", pictures);
     return 0;
 }
 

@@ -19,8 +19,15 @@ struct Call {
     std::int64_t received = 0;
     // Stall watch: the last time a byte arrived.
     std::chrono::steady_clock::time_point lastByte;
-    int stallLimitMs = 60000;
+    int stallLimitMs = 30000;
     bool stalled = false;
+    // Slow watch: bytes (headers and body) since the window began.
+    std::int64_t flowed = 0;
+    std::int64_t windowStartBytes = 0;
+    std::chrono::steady_clock::time_point windowStart;
+    int lowSpeedBytesPerSecond = 0;
+    int lowSpeedSeconds = 0;
+    bool slow = false;
 
     bool beginOnce() {
         if (begun) return true;
@@ -41,6 +48,7 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     auto* call = static_cast<Call*>(user);
     size_t bytes = size * count;
     call->lastByte = std::chrono::steady_clock::now();
+    call->flowed += std::int64_t(bytes);
     if (!call->beginOnce()) return CURL_WRITEFUNC_ERROR;
     if (!call->sink->data(data, bytes)) {
         call->stopped = true;
@@ -58,17 +66,28 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         call->cancelled = true;
         return 1;
     }
-    auto silent = std::chrono::steady_clock::now() - call->lastByte;
-    if (silent > std::chrono::milliseconds(call->stallLimitMs)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - call->lastByte > std::chrono::milliseconds(call->stallLimitMs)) {
         call->stalled = true;
         return 1;
+    }
+    if (call->lowSpeedSeconds > 0 && now - call->windowStart >= std::chrono::seconds(call->lowSpeedSeconds)) {
+        const std::int64_t wanted = std::int64_t(call->lowSpeedBytesPerSecond) * call->lowSpeedSeconds;
+        if (call->flowed - call->windowStartBytes < wanted) {
+            call->slow = true;
+            return 1;
+        }
+        call->windowStart = now;
+        call->windowStartBytes = call->flowed;
     }
     return 0;
 }
 
 // Header bytes count as life too: a slow but living server is not a stalled one.
 size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Call*>(user)->lastByte = std::chrono::steady_clock::now();
+    auto* call = static_cast<Call*>(user);
+    call->lastByte = std::chrono::steady_clock::now();
+    call->flowed += std::int64_t(size * count);
     return size * count;
 }
 
@@ -108,6 +127,9 @@ TransferStatus CurlTransfer::get(const std::string& url, TransferSink& sink) {
         call.handle = h;
         call.stallLimitMs = options_.stallLimitMs;
         call.lastByte = std::chrono::steady_clock::now();
+        call.windowStart = call.lastByte;
+        call.lowSpeedBytesPerSecond = options_.lowSpeedBytesPerSecond;
+        call.lowSpeedSeconds = options_.lowSpeedSeconds;
         state_->error[0] = 0;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -130,6 +152,9 @@ TransferStatus CurlTransfer::get(const std::string& url, TransferSink& sink) {
         if (call.cancelled) return {TransferStatus::Cancelled, "cancelled"};
         if (call.stopped) return {TransferStatus::Stopped, {}};
         if (call.stalled) return {TransferStatus::Failed, "no data for " + std::to_string(options_.stallLimitMs / 1000) + " s"};
+        if (call.slow)
+            return {TransferStatus::Failed, "slower than " + std::to_string(options_.lowSpeedBytesPerSecond) + " bytes/s for " +
+                                                std::to_string(options_.lowSpeedSeconds) + " s"};
         if (code == CURLE_OK) {
             // A response without a body (zero length, or a status without one) still has its say.
             if (!call.beginOnce()) return {TransferStatus::Stopped, {}};

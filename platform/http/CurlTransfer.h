@@ -13,7 +13,11 @@ struct CurlOptions {
     int connectTimeoutMs = 30000;
     int connectAttempts = 3;
     int retryPauseMs = 1000;
-    int stallLimitMs = 60000;  // no byte for this long fails the transfer
+    int stallLimitMs = 30000;  // no byte for this long fails the transfer
+    // Fewer bytes than this a second on average over lowSpeedSeconds fails it too: a server that
+    // trickles a byte now and then would otherwise hold a worker for ever.
+    int lowSpeedBytesPerSecond = 1024;
+    int lowSpeedSeconds = 60;
 };
 
 class CurlTransfer final : public Transfer {

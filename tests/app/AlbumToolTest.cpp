@@ -1,5 +1,6 @@
 // kalimo-tool template pack -> album make -> album info / album extract, end to end.
 #include "core/TextCodec.h"
+#include "platform/JpegCodec.h"
 #include "saver/Mp3Fixtures.h"
 #include "support/TempDir.h"
 
@@ -175,6 +176,40 @@ TEST(AlbumToolTest, CheckMusicTakesAPlayableSongAndRefusesABadOne) {
         if (c.status != 0) EXPECT_NE(r.err.find("该MP3文件格式错误，请选择其它歌曲！"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp")) << c.name;
     }
+}
+
+// A container whose directories check out can still hold a picture the show cannot decode: info
+// decodes every picture it lists and says which one fails.
+TEST(AlbumToolTest, InfoDecodesThePicturesItLists) {
+    Fixture f;
+    // A background with real picture data to damage.
+    std::vector<std::uint8_t> noise(256 * 192 * 3);
+    std::uint32_t seed = 5;
+    for (auto& b : noise) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    std::vector<std::uint8_t> bg;
+    ASSERT_TRUE(jpeg::encode(noise.data(), 256, 192, 256 * 3, jpeg::PixelOrder::Rgb, 90, bg));
+    writeBytes(f.templateDir / "bg_1.jpg", ByteVec(bg.begin(), bg.end()));
+    ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+    ASSERT_EQ(tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(), "--out",
+                    f.albumFile.string()})
+                  .status,
+              0);
+    auto good = tool({"album", "info", f.albumFile.string()});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(good.out.find("6 pictures decoded"), std::string::npos) << good.out;
+
+    auto album = readBytes(f.albumFile);
+    const auto at = std::search(album.begin(), album.end(), bg.begin(), bg.end());
+    ASSERT_NE(at, album.end());
+    const std::size_t middle = std::size_t(at - album.begin()) + bg.size() / 2;
+    // Flipped bytes with a stray end-of-picture marker among them: the data ends mid-picture.
+    for (std::size_t i = 0; i < 200; ++i) album[middle + i] ^= 0x55;
+    album[middle + 100] = 0xFF;
+    album[middle + 101] = 0xD9;
+    writeBytes(f.temp / "flipped.sc_", album);
+    auto info = tool({"album", "info", (f.temp / "flipped.sc_").string()});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.err.find("cannot decode background 1: "), std::string::npos) << info.err;
 }
 
 TEST(AlbumToolTest, BadInputsFailWithOneLineReasons) {

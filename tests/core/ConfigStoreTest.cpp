@@ -127,6 +127,29 @@ TEST(ConfigStoreTest, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(std::filesystem::file_size(file), kMaxIniBytes + 1);
 }
 
+// A settings file kept elsewhere and linked in stays linked: writes go to the file the link leads
+// to (through a chain of links too), and a link that leads nowhere is not replaced by a file.
+TEST(ConfigStoreTest, WritesGoThroughALinkToItsTarget) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir / "dotfiles");
+    test::writeText(dir / "dotfiles" / "cfty.xl", "[CONFIG]\nMUSIC=1\n");
+    fs::create_symlink("dotfiles/cfty.xl", dir / "middle.xl");
+    fs::create_symlink("middle.xl", dir / "cfty.xl");
+    ConfigStore store(dir / "cfty.xl");
+    ASSERT_TRUE(store.writeString("CONFIG", "VOLUME", "5"));
+    EXPECT_TRUE(fs::is_symlink(dir / "cfty.xl"));
+    EXPECT_TRUE(fs::is_symlink(dir / "middle.xl"));
+    EXPECT_EQ(ConfigStore(dir / "dotfiles" / "cfty.xl").readInt("CONFIG", "VOLUME", 0), 5);
+    EXPECT_EQ(ConfigStore(dir / "dotfiles" / "cfty.xl").readInt("CONFIG", "MUSIC", 0), 1);
+
+    fs::create_symlink(dir / "nowhere.xl", dir / "dangling.xl");
+    ConfigStore dangling(dir / "dangling.xl");
+    EXPECT_FALSE(dangling.writeString("CONFIG", "VOLUME", "5"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.xl"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere.xl"));
+}
+
 TEST(ConfigStoreTest, OverlappingWritersLoseNoKey) {
     TempDir dir;
     auto file = dir / "cfty.xl";

@@ -267,5 +267,41 @@ TEST(QueueDownload, StartsTheManagerAndWritesTheFirstFreeKey) {
     EXPECT_EQ(queueDownload(config, process, "2,http://h/b,b.ef_"), QueueResult::QueueFull);
 }
 
+// Whatever the queue says "queued" to, the download window takes, and what it refuses the window
+// would have dropped: both read the kind alike, blanks around it included.
+TEST(QueueDownload, AQueuedEntryIsOneTheWindowTakes) {
+    const struct {
+        const char* entry;
+        bool queued;
+        const char* stored;
+    } cases[] = {
+        {"1,http://h/a,a.sc_", true, "1,http://h/a,a.sc_"},
+        {"1 ,http://h/a,a.sc_", true, "1,http://h/a,a.sc_"},
+        {" 2\t,http://h/a,a.ef_", true, "2,http://h/a,a.ef_"},
+        {"1x,http://h/a,a.sc_", false, ""},
+        {"1 2,http://h/a,a.sc_", false, ""},
+        {"+1,http://h/a,a.sc_", false, ""},
+        {" ,http://h/a,a.sc_", false, ""},
+        {"7,http://h/a,a.sc_", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Fixture f;
+        RecordingProcess process;
+        const QueueResult result = queueDownload(f.config, process, c.entry);
+        EXPECT_EQ(result == QueueResult::Queued, c.queued);
+        if (!c.queued) continue;
+        EXPECT_EQ(f.config.readString(kDownloadSection, "DL_1"), c.stored);
+        f.manager.tick();
+        EXPECT_EQ(f.manager.rows().size(), 1u);
+        EXPECT_TRUE(f.manager.dropped().empty());
+    }
+    // An entry written by an older program with blanks around its kind is taken as well.
+    Fixture f;
+    f.queue(1, "1 ,http://h/a,a.sc_");
+    f.manager.tick();
+    EXPECT_EQ(f.manager.rows().size(), 1u);
+}
+
 }  // namespace
 }  // namespace kalimo

@@ -170,6 +170,35 @@ TEST(CurlFetch, LoopbackTable) {
     }
 }
 
+// A server that says nothing, and one that trickles a byte now and then, are given up: neither
+// holds a worker for ever.
+TEST(CurlFetch, SilentAndTricklingServersAreGivenUp) {
+    test::HttpTestServer server;
+    ASSERT_GT(server.port(), 0);
+    platform::CurlOptions options;
+    options.stallLimitMs = 1500;
+    options.lowSpeedBytesPerSecond = 100;  // the trickle sends 10 a second
+    options.lowSpeedSeconds = 2;
+    options.connectAttempts = 1;
+    platform::CurlTransfer curl(options);
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"/silent", "no data for 1 s"},
+        {"/trickle/100000", "slower than 100 bytes/s for 2 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TempDir dir;
+        Flagged p;
+        FetchResult r = fetchFile(curl, server.url(c.path), dir / "f", p);
+        EXPECT_EQ(r.outcome, FetchOutcome::Failed);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_TRUE(onlyTarget(dir.path()));
+    }
+}
+
 TEST(CurlFetch, SameSizeFilePresentIsSkipped) {
     test::HttpTestServer server;
     platform::CurlTransfer curl;

@@ -10,6 +10,8 @@
 //   /missing          404 with a small body
 //   /short/N          Content-Length N, half of it, then close
 //   /stall/N          Content-Length N, 10 bytes, then silence until the server stops
+//   /silent           nothing at all until the server stops
+//   /trickle/N        Content-Length N, then one byte every 100 ms
 //   /redirect/N       302 to /file/N
 //   /redirect-ftp     302 to ftp://127.0.0.1/x
 //   /page?NAME        200, the registered page NAME (text/html)
@@ -174,6 +176,16 @@ private:
             std::int64_t n = number("/stall/");
             if (head("200 OK", "Content-Length: " + std::to_string(n) + "\r\n")) sendBody(c, 0, std::min<std::int64_t>(10, n));
             while (!over()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else if (path == "/silent") {
+            while (!over()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else if (starts("/trickle/")) {
+            std::int64_t n = number("/trickle/");
+            if (head("200 OK", "Content-Length: " + std::to_string(n) + "\r\n"))
+                for (std::int64_t at = 0; at < n && !over(); ++at) {
+                    const char b = fileByte(at);
+                    if (!sendAll(c, &b, 1)) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
         } else if (starts("/redirect/")) {
             head("302 Found", "Location: /file/" + path.substr(10) + "\r\nContent-Length: 0\r\n");
         } else if (path == "/redirect-ftp") {
