@@ -48,6 +48,8 @@ public:
     void showIdleNotice(const std::string& text);
     // "预 览" as the button does it.
     void preview();
+    // The column of the tab's web page, opened again when the page loads anew.
+    QWidget* webPanel() const { return webPanel_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -108,6 +110,7 @@ private:
     QPushButton* play_ = nullptr;
     QWidget* browser_ = nullptr;
     QLabel* idleNotice_ = nullptr;
+    QWidget* webPanel_ = nullptr;
     std::vector<SongRow> paintedRows_;
     std::vector<int> paintedSelection_;
 };
