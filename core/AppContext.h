@@ -23,7 +23,7 @@ struct AppContext {
     std::filesystem::path executablePath;
     std::string version = "1.0.0.1";
     std::string applicationName = "Kalimo";
-    std::string webBase;                 // site address + "/SubPage/"
+    std::string webBase;                 // content site + "/SubPage/"; empty: no site (offline pages)
     // Page names appended to webBase by the main window.
     std::array<std::string, 8> pageNames{"MainList.htm", "ScreenSave.htm", "Theme.htm",
                                          "WallPaper.htm", "Navigate.htm", "AppFlat.htm",
@@ -67,10 +67,6 @@ struct AppContext {
 // music worker stuck in the audio device, a download worker in a silent connection) may still
 // read the quit flag while the process ends.
 AppContext& app();
-
-// Site address the web base is made from; KALIMO_WEB_SITE replaces it (tests point it at
-// 127.0.0.1).
-inline constexpr const char* kDefaultWebSite = "https://www.kalimo.example";
 
 // Program directory: KALIMO_HOME when set and not empty; else, for an installed copy (see
 // sharedDataDirFor) or an executable whose folder cannot be written, the user's data folder

@@ -25,9 +25,6 @@ void removeFileOnly(const fs::path& file) {
 const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in) {
     ctx.executablePath = in.executable;
     ctx.executableName = in.executable.filename().string();
-    std::string site = in.webSite && *in.webSite ? in.webSite : kDefaultWebSite;
-    while (!site.empty() && site.back() == '/') site.pop_back();
-    ctx.webBase = site + "/SubPage/";
     ctx.role = dispatchRole(in.commandLine);
     setPaths(ctx, programDirectoryFor(in.executable, in.kalimoHome));
     createDataDirectories(ctx);

@@ -13,14 +13,14 @@ namespace kalimo {
 struct StartupInput {
     std::filesystem::path executable;  // full path of the running program
     const char* kalimoHome = nullptr;  // env KALIMO_HOME
-    const char* webSite = nullptr;     // env KALIMO_WEB_SITE
     std::string commandLine;           // see commandLineFromArgs
     int screenWidth = 1024;
     int screenHeight = 768;
 };
 
 // Common start-up: fixed values, paths, data directories, main window size, role. Returns the
-// role the command line asks for (also kept in ctx.role).
+// role the command line asks for (also kept in ctx.role). The web base is left to the content
+// site setting (launcher/ContentSite.h), which reads the configuration made here.
 const RoleRequest& commonStartup(AppContext& ctx, const StartupInput& in);
 
 // Creates "Data" and its eight subdirectories, one level each; failures are ignored. The first

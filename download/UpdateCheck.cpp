@@ -8,7 +8,7 @@ UpdateCheck::UpdateCheck(AppContext& ctx, ConfigStore& config, Process& process,
     : ctx_(ctx), config_(config), process_(process), host_(host) {}
 
 void UpdateCheck::loadDue() {
-    if (!recognised_) host_.navigate(pageAddress());
+    if (!recognised_ && !pageAddress().empty()) host_.navigate(pageAddress());
 }
 
 ParamDecisions UpdateCheck::documentCompleted(const std::string& finalUrl, const std::string& title,

@@ -34,7 +34,8 @@ public:
 
     UpdateCheck(AppContext& ctx, ConfigStore& config, Process& process, UpdateCheckHost& host);
 
-    std::string pageAddress() const { return ctx_.webBase + "MainList.htm"; }
+    // Empty when no content site is set: there is nothing to check then.
+    std::string pageAddress() const { return ctx_.webBase.empty() ? std::string() : ctx_.webBase + "MainList.htm"; }
     bool recognised() const { return recognised_; }
     // Address of the web navigation page named by the page; empty until one was.
     const std::string& navigatePage() const { return navigatePage_; }

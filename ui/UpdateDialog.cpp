@@ -1,5 +1,7 @@
 #include "ui/UpdateDialog.h"
 
+#include "launcher/ContentSite.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,13 +11,7 @@
 
 namespace kalimo::ui {
 
-std::string homeAddress(const AppContext& ctx) {
-    std::string base = ctx.webBase;
-    const std::string sub = "/SubPage/";
-    if (base.size() >= sub.size() && base.compare(base.size() - sub.size(), sub.size(), sub) == 0)
-        base.resize(base.size() - sub.size());
-    return base + "/";
-}
+std::string homeAddress(const AppContext& ctx) { return launcher::homeAddressFor(ctx); }
 
 UpdateDialog::UpdateDialog(const std::string& homeAddress, std::function<void(const std::string&)> openUrl,
                            std::function<void()> hideMainWindow, QWidget* parent)

@@ -210,7 +210,7 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
     qApp->installEventFilter(this);
 
     QTimer::singleShot(channel::kLoadDelayMs, this, [this] {
-        menu_->load(QUrl(QString::fromStdString(ctx_.webBase + "FunChannel.htm")));
+        menu_->load(QUrl(QString::fromStdString(launcher::pageAddressFor(ctx_, "FunChannel.htm"))));
     });
     heartbeat();
     heartbeat_.setInterval(channel::kHeartbeatMs);

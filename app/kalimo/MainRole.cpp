@@ -208,7 +208,7 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
             const std::string home = ui::homeAddress(ctx);
             switch (action) {
                 case TestAction::WebApps:
-                    process.startSelf(" ,-AppManage 网络应用," + pageAddress(ctx.webBase, 7) + ",0,0,800,600");
+                    process.startSelf(" ,-AppManage 网络应用," + launcher::pageAddressFor(ctx, "Navigate.htm") + ",0,0,800,600");
                     break;
                 case TestAction::WebInfo: process.startSelf(" ,-WebInfo " + home + ",400,300,1,0"); break;
                 case TestAction::ToolWindow: {

@@ -10,6 +10,7 @@
 #include "core/RoleDispatch.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "launcher/ContentSite.h"
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileLock.h"
@@ -105,7 +106,6 @@ int main(int argc, char** argv) {
         in.executable = std::filesystem::absolute(argv[0], ec);
     }
     in.kalimoHome = std::getenv("KALIMO_HOME");
-    in.webSite = std::getenv("KALIMO_WEB_SITE");
     in.commandLine = commandLineFromArgs(in.executable.string(),
                                          std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     // No display is queried yet: a 1024 × 768 screen until the main window brings the real size.
@@ -116,6 +116,13 @@ int main(int argc, char** argv) {
     platform::SystemProcess process(in.executable);
 
     const RoleRequest& role = commonStartup(ctx, in);
+    launcher::applyContentSite(ctx);
+    if (role.role == Role::Main) {
+        // The pages shown when there is no content site, from the albums and wallpapers there are now.
+        std::string error;
+        if (!launcher::writeOfflinePages(launcher::offlinePageInput(ctx), launcher::offlinePagesDir(ctx), &error))
+            std::fprintf(stderr, "kalimo: offline pages: %s\n", error.c_str());
+    }
     switch (role.role) {
         case Role::Main: return runMainRole(ctx, process);
         case Role::MusicCheck: return runMusicCheckRole(ctx, role.checkPath, role.checkNumber);

@@ -4,6 +4,7 @@
 
 #include "core/ConfigStore.h"
 #include "core/Settings.h"
+#include "launcher/ContentSite.h"
 #include "launcher/WebRoleRules.h"
 #include "platform/http/CurlTransfer.h"
 #include "ui/OpenNotice.h"
@@ -25,8 +26,11 @@ namespace kalimo::tool {
 namespace {
 
 void useWebSite(AppContext& ctx) {
-    const char* site = std::getenv("KALIMO_WEB_SITE");
-    ctx.webBase = std::string(site && *site ? site : kDefaultWebSite) + "/SubPage/";
+    launcher::applyContentSite(ctx);
+    std::string error;
+    if (ctx.webBase.empty() &&
+        !launcher::writeOfflinePages(launcher::offlinePageInput(ctx), launcher::offlinePagesDir(ctx), &error))
+        std::fprintf(stderr, "kalimo-tool: offline pages: %s\n", error.c_str());
 }
 
 std::string joined(const std::vector<std::string>& args) {

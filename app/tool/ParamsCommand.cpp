@@ -7,6 +7,7 @@
 #include "core/ConfigStore.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "launcher/ContentSite.h"
 #include "download/ParamScan.h"
 #include "app/web/WebModule.h"
 
@@ -61,8 +62,11 @@ int fetchCommand(ToolArgs& a) {
     const std::string url = a.word(1);
     auto qt = makeQtApplication(QtKind::WidgetsAndWeb);
     AppContext& ctx = prepareProgramContext();
-    const char* site = std::getenv("KALIMO_WEB_SITE");
-    ctx.webBase = std::string(site && *site ? site : kDefaultWebSite) + "/SubPage/";
+    launcher::applyContentSite(ctx);
+    if (ctx.webBase.empty()) {
+        std::printf("no site set: set CONFIG WEB_SITE in cfty.xl (or KALIMO_WEB_SITE)\n");
+        return 1;
+    }
 
     // Without --apply the decisions are taken on a scratch copy of the configuration.
     QTemporaryDir scratch;

@@ -46,7 +46,7 @@ TEST(StartupTest, CommonStartupSetsPathsAndMakesDataDirectories) {
         EXPECT_EQ(ctx.programDir, dir.path());
         EXPECT_EQ(ctx.configFile, dir / "cfty.xl");
         EXPECT_EQ(ctx.albumMusicFile, dir / "TempAlbumMp3.mp3");
-        EXPECT_EQ(ctx.webBase, std::string(kDefaultWebSite) + "/SubPage/");
+        EXPECT_EQ(ctx.webBase, "");  // no site until the content-site setting is applied
     }
     for (const char* name : {"屏保相册", "动画", "墙纸", "截图", "模板", "相册模板", "主题", "主题制作"})
         EXPECT_TRUE(fs::is_directory(dir / "Data" / name)) << name;

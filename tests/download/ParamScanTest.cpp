@@ -25,19 +25,19 @@ TEST(ParamScan, VersionRule) {
 }
 
 TEST(ParamScan, Recognition) {
-    const std::string base = "https://www.kalimo.example/SubPage/";
+    const std::string base = "https://content.test/SubPage/";
     struct Case {
         const char* url;
         const char* title;
         bool recognised;
     };
     std::vector<Case> cases = {
-        {"https://www.kalimo.example/SubPage/MainList.htm", "Kalimo 参数", true},
-        {"HTTPS://WWW.Kalimo.Example/SubPage/MainList.htm", "Kalimo", true},
-        {"https://www.kalimo.example/SubPage/MainList.htm", "Login", false},
+        {"https://content.test/SubPage/MainList.htm", "Kalimo 参数", true},
+        {"HTTPS://Content.TEST/SubPage/MainList.htm", "Kalimo", true},
+        {"https://content.test/SubPage/MainList.htm", "Login", false},
         {"http://captive.portal/login", "Kalimo - sign in", false},
-        {"https://www.kalimo.example.evil/SubPage/MainList.htm", "Kalimo", false},
-        {"https://www.kalimo.example/SubPage/../x.htm", "Kalimo", false},
+        {"https://content.test.evil/SubPage/MainList.htm", "Kalimo", false},
+        {"https://content.test/SubPage/../x.htm", "Kalimo", false},
         {"", "Kalimo", false},
     };
     for (const auto& c : cases) EXPECT_EQ(recognisedParameterPage(c.url, c.title, base), c.recognised) << c.url;
@@ -142,6 +142,18 @@ TEST(UpdateCheck, OnlyTheRealPageTakesEffectAndThePopUpIsOfferedAgain) {
     Settings(config).setWebInfoId(8);
     EXPECT_TRUE(check.reofferDue(false));
     EXPECT_EQ(process.calls.size(), 2u);
+}
+
+TEST(UpdateCheck, WithoutASiteNothingIsRequested) {
+    test::TempDir dir;
+    AppContext ctx;  // no content site set: webBase empty
+    ConfigStore config(dir / "cfty.xl");
+    RecordingProcess process;
+    RecordingHost host;
+    UpdateCheck check(ctx, config, process, host);
+    EXPECT_EQ(check.pageAddress(), "");
+    check.loadDue();
+    EXPECT_TRUE(host.navigated.empty());
 }
 
 }  // namespace
