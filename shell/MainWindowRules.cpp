@@ -63,7 +63,7 @@ std::string mainTitle(const std::string& applicationName, const std::string& ver
 std::string versionLine(const std::string& version) { return "版本：" + version; }
 
 std::string pageAddress(const std::string& webBase, int page) {
-    if (page < 1 || page > kPageCount || !pageInfo(page).webPage) return {};
+    if (page < 1 || page > kPageCount || !pageInfo(page).webPage || webBase.empty()) return {};
     return webBase + pageInfo(page).webPage;
 }
 
@@ -106,6 +106,9 @@ void MainWindowRules::open() {
 
 bool MainWindowRules::pressTab(int page) {
     if (page < 1 || page > kPageCount || page == currentPage_) return false;
+    bool shown = false;
+    for (const TabButton& tab : tabs_) shown = shown || tab.page == page;
+    if (!shown) return false;
     currentPage_ = page;
     host_.selectPage(page);
     slogan_ = pageInfo(page).slogan;
@@ -117,8 +120,8 @@ bool MainWindowRules::pressTab(int page) {
 void MainWindowRules::timerFired(MainTimer timer) {
     switch (timer) {
         case MainTimer::TabLoad: {
-            const std::string address = pageAddress(ctx_.webBase, currentPage_);
-            if (!address.empty()) host_.loadWebPage(currentPage_, address);
+            if (const char* name = pageInfo(currentPage_).webPage)
+                host_.loadWebPage(currentPage_, name, pageAddress(ctx_.webBase, currentPage_));
             break;
         }
         case MainTimer::Hide:
@@ -181,6 +184,13 @@ void MainWindowRules::toggleMaximised() {
     maximised_ = !maximised_;
     host_.setMaximisedLook(maximised_);
     host_.showWindow(maximised_ ? WindowShow::Maximised : WindowShow::Normal);
+}
+
+void MainWindowRules::showHiddenTabs() {
+    if (hiddenButtons_) return;
+    hiddenButtons_ = true;
+    tabs_ = tabButtons(true);
+    host_.tabsChanged();
 }
 
 void MainWindowRules::launchSoon() { host_.armTimer(MainTimer::Launch, kLaunchMs); }

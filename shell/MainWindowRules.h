@@ -55,7 +55,8 @@ std::vector<TabButton> tabButtons(bool hiddenButtons);
 // the version is shorter.
 std::string mainTitle(const std::string& applicationName, const std::string& version);
 std::string versionLine(const std::string& version);  // "版本：1.0.0.1"
-// Address of a page's embedded web page, empty when it has none.
+// Address of a page's embedded web page on the content site; empty when it has none or when there
+// is no site (an empty web base: the offline pages serve).
 std::string pageAddress(const std::string& webBase, int page);
 // Only http and https addresses are opened from the window.
 bool isWebAddress(const std::string& address);
@@ -87,7 +88,11 @@ public:
     // hides the other pages.
     virtual void selectPage(int page) = 0;
     virtual void setSlogan(const std::string& text) = 0;
-    virtual void loadWebPage(int page, const std::string& address) = 0;
+    // The page's web page `pageName` ("MainList.htm" …), from the content site at `address`, or
+    // its offline copy when the address is empty.
+    virtual void loadWebPage(int page, const std::string& pageName, const std::string& address) = 0;
+    // The tab buttons changed (the extra tabs were switched on): lay them out from tabs().
+    virtual void tabsChanged() {}
     // Shows the window as asked, on top and with the focus.
     virtual void showWindow(WindowShow how) = 0;
     virtual void setMaximisedLook(bool maximised) = 0;  // the "□" button's tooltip, the outline
@@ -122,6 +127,8 @@ public:
     // Tray entry "恢复".
     void restore();
     void toggleMaximised();
+    // DefaultParam "1" of the parameter page: the extra tabs appear now, not at the next start.
+    void showHiddenTabs();
     // The launch timer: launchSaver 10 ms from now (message 38365 asks for it at once instead).
     void launchSoon();
     // After a show: the temporary files go 600 ms later.

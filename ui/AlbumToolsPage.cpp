@@ -1,5 +1,7 @@
 #include "ui/AlbumToolsPage.h"
 
+#include "ui/WebArea.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +41,8 @@ AlbumToolsPage::AlbumToolsPage(QWidget* parent) : QWidget(parent) {
         ++i;
     }
     grid->setRowStretch(1 + (i + 1) / 2, 1);
+    // The tab's web page takes the rest of the page, beside the tool buttons.
+    grid->addWidget(new WebArea(this), 0, 2, 2 + (i + 1) / 2, 1);
     grid->setColumnStretch(2, 1);
 }
 

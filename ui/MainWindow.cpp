@@ -3,7 +3,9 @@
 #include "launcher/ContentSite.h"
 #include "shell/Skin.h"
 #include "ui/ProgramIcon.h"
+#include "ui/OpenNotice.h"
 #include "ui/ShellDialogs.h"
+#include "ui/WebArea.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,10 +16,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace kalimo {
 
@@ -30,6 +36,16 @@ constexpr int kCaptionButtonWidth = 30;
 constexpr int kCaptionButtonHeight = 22;
 constexpr int kToolButtonWidth = 52;
 constexpr int kToolButtonHeight = 22;
+
+// A page that is its web page and nothing else.
+QWidget* webOnlyPage(const PageInfo& info, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QString("webPage%1").arg(info.page));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ui::WebArea(page));
+    return page;
+}
 
 // A page whose own window has not been built yet.
 QWidget* placeholderPage(const PageInfo& info, QWidget* parent) {
@@ -112,7 +128,8 @@ void MainWindow::buildControls() {
     connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::openSettingsWindow);
     connect(downloadButton_, &QPushButton::clicked, this, &MainWindow::download);
 
-    for (const TabButton& tab : rules_->tabs()) {
+    // Every tab that may be shown; the rules say which are (the extra ones can come later).
+    for (const TabButton& tab : tabButtons(true)) {
         auto* b = button("", q(tab.name), {});
         b->setObjectName(QString("tab%1").arg(tab.page));
         b->setCheckable(true);
@@ -132,7 +149,8 @@ void MainWindow::buildControls() {
         QWidget* content = nullptr;
         if (page == 1 && setup_.saverPage) content = setup_.saverPage(area);
         else if (page != 1 && setup_.otherPage) content = setup_.otherPage(page, area);
-        const bool placeholder = !content;
+        if (!content && pageInfo(page).webPage) content = webOnlyPage(pageInfo(page), area);
+        const bool placeholder = !content || content->objectName().startsWith("webPage");
         if (!content) content = placeholderPage(pageInfo(page), area);
         if (page == 1) content->setObjectName(content->objectName().isEmpty() ? "saverPage" : content->objectName());
         area->setWidget(content);
@@ -148,6 +166,7 @@ void MainWindow::buildControls() {
         }
         area->hide();
         pages_[std::size_t(page - 1)] = area;
+        if (pageInfo(page).webPage) webAreas_[std::size_t(page - 1)] = content->findChild<QWidget*>("webArea");
     }
 }
 
@@ -165,7 +184,12 @@ void MainWindow::layoutControls() {
     }
     link_->setGeometry(x - 70, 28, 74, 18);
     version_->setGeometry(x - 70 - 112, 28, 108, 18);
-    for (const TabButton& tab : rules_->tabs()) tabButtons_[tab.page]->setGeometry(tab.x, tab.y, tab.width, tab.height);
+    for (auto& [page, b] : tabButtons_) b->hide();
+    for (const TabButton& tab : rules_->tabs()) {
+        QPushButton* b = tabButtons_[tab.page];
+        b->setGeometry(tab.x, tab.y, tab.width, tab.height);
+        b->show();
+    }
     // The pages fill the face below the tabs, inside its 5-pixel border.
     for (QScrollArea* area : pages_) area->setGeometry(kPageLeft, kPageTop, w - 2 * kPageLeft, h - kPageTop - kPageLeft);
 }
@@ -293,8 +317,63 @@ void MainWindow::selectPage(int page) {
 
 void MainWindow::setSlogan(const std::string& text) { slogan_->setText(q(text)); }
 
-void MainWindow::loadWebPage(int, const std::string&) {
-    // The pages with embedded web pages are placeholders until their own windows exist.
+void MainWindow::tabsChanged() { layoutControls(); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The page asked for while the window was hidden (the hidden start) loads once it is seen.
+    if (const int page = std::exchange(pendingWebPage_, 0); page && page == rules_->currentPage())
+        rules_->timerFired(MainTimer::TabLoad);
+}
+
+void MainWindow::loadWebPage(int page, const std::string& pageName, const std::string& address) {
+    if (page < 1 || page > kPageCount) return;
+    const std::size_t i = std::size_t(page - 1);
+    QWidget* area = webAreas_[i];
+    if (!area) return;
+    // The web engine waits until a page is seen: a hidden start stays small.
+    if (!isVisible()) {
+        pendingWebPage_ = page;
+        return;
+    }
+    const std::string offline = setup_.offlineUrl ? setup_.offlineUrl(pageName) : std::string();
+    auto* webArea = static_cast<ui::WebArea*>(area);
+    // A panel the user closed comes back with the next load of its page.
+    for (QWidget* w = webArea; w && w != pages_[i]->widget(); w = w->parentWidget()) w->show();
+    if (!panels_[i] && !plainPages_[i] && setup_.contentView) {
+        panels_[i] = setup_.contentView(webArea);
+        if (panels_[i]) webArea->setView(panels_[i]->widget());
+    }
+    if (panels_[i]) {
+        panels_[i]->load(address, offline);
+        return;
+    }
+    // No web engine: the offline copy as rich text, its "kalimo:" links still working.
+    if (!plainPages_[i]) {
+        auto* text = new QTextBrowser(webArea);
+        text->setObjectName("plainPage");
+        text->setOpenLinks(false);
+        text->setFrameShape(QFrame::NoFrame);
+        connect(text, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+            const QString scheme = url.scheme().toLower();
+            if (scheme == "kalimo" && setup_.pageAction) setup_.pageAction(url.toString().toStdString());
+            else if ((scheme == "http" || scheme == "https") && setup_.open) setup_.open(url.toString().toStdString());
+        });
+        webArea->setView(text);
+        plainPages_[i] = text;
+    }
+    static_cast<QTextBrowser*>(plainPages_[i])->setSource(QUrl(QString::fromStdString(offline)));
+}
+
+ui::ContentPanel* MainWindow::contentPanel(int page) const {
+    return page >= 1 && page <= kPageCount ? panels_[std::size_t(page - 1)] : nullptr;
+}
+
+void MainWindow::reloadOfflinePages() {
+    for (ui::ContentPanel* panel : panels_)
+        if (panel && panel->showingOffline()) panel->reload();
+    for (QWidget* plain : plainPages_)
+        if (plain) static_cast<QTextBrowser*>(plain)->reload();
 }
 
 void MainWindow::showWindow(WindowShow how) {
@@ -371,7 +450,11 @@ void MainWindow::openSkinWindow() {
 void MainWindow::openSettingsWindow() {
     if (!setup_.autostart) return;
     SettingsDialog dialog(settings_, setup_.autostart(), this);
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted) return;
+    // A new content site serves from now on: the page in view loads again from it.
+    const std::string before = ctx_.webBase;
+    launcher::applyContentSite(ctx_);
+    if (ctx_.webBase != before && rules_->currentPage() > 0) rules_->timerFired(MainTimer::TabLoad);
 }
 
 void MainWindow::openAboutWindow() {
@@ -386,7 +469,11 @@ void MainWindow::download() {
 }
 
 void MainWindow::openSite() {
-    if (setup_.process) setup_.process->openUrl(launcher::homeAddressFor(ctx_));
+    // The site's home, or without a site the offline page that says how to set one.
+    ui::openOrTell(this, launcher::homeAddressFor(ctx_), [this](const std::string& target) {
+        if (setup_.open) return setup_.open(target);
+        return setup_.process && setup_.process->openUrl(target);
+    });
 }
 
 QJsonObject MainWindow::describeState() const {
@@ -410,6 +497,17 @@ QJsonObject MainWindow::describeState() const {
     if (setup_.idleWatchState) in.pages.push_back({"idleWatch", setup_.idleWatchState()});
     QJsonObject out = describeMainState(in);
     out.insert("minimised", isMinimized());
+    QJsonObject web;
+    for (int page = 1; page <= kPageCount; ++page) {
+        const ui::ContentPanel* panel = panels_[std::size_t(page - 1)];
+        if (!panel) continue;
+        QJsonObject p;
+        p.insert("requested", q(panel->requestedUrl()));
+        p.insert("shown", q(panel->shownUrl()));
+        p.insert("offline", panel->showingOffline());
+        web.insert(QString::number(page), p);
+    }
+    out.insert("webPages", web);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "shell/Autostart.h"
 #include "shell/ControlProtocol.h"
 #include "shell/MainWindowRules.h"
+#include "ui/WebWindows.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -43,6 +44,15 @@ struct MainWindowSetup {
     std::function<bool()> trayAvailable;
     // Where the settings window keeps the autostart entry.
     std::function<AutostartEntry()> autostart;
+    // The web view of a tab's page, made at the page's first load (the web engine comes with it);
+    // null when there is no web engine: the offline copy is then shown as plain rich text.
+    std::function<ui::ContentPanel*(QWidget* parent)> contentView;
+    // "file://" address of the offline copy of a page ("MainList.htm" …).
+    std::function<std::string(const std::string& pageName)> offlineUrl;
+    // A "kalimo:" link of a page (for the plain-text stand-in; web views report through their hooks).
+    std::function<void(const std::string& url)> pageAction;
+    // Opens an address or a path with the desktop; false when no opener could be started.
+    std::function<bool(const std::string& target)> open;
 };
 
 class MainWindow : public QWidget, private MainWindowHost {
@@ -67,6 +77,12 @@ public:
     void cleanUpSoon() { rules_->cleanUpSoon(); }
 
     QWidget* page(int page) const;
+    // The web view of a page once it loaded something; null before.
+    ui::ContentPanel* contentPanel(int page) const;
+    // Pages that show their offline copy read it again (after the user's data changed).
+    void reloadOfflinePages();
+    // DefaultParam "1": the extra tabs appear now.
+    void showHiddenTabs() { rules_->showHiddenTabs(); }
     QJsonObject describeState() const;
 
     void openSkinWindow();
@@ -88,6 +104,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -98,7 +115,8 @@ private:
     void disarmTimer(MainTimer timer) override;
     void selectPage(int page) override;
     void setSlogan(const std::string& text) override;
-    void loadWebPage(int page, const std::string& address) override;
+    void loadWebPage(int page, const std::string& pageName, const std::string& address) override;
+    void tabsChanged() override;
     void showWindow(WindowShow how) override;
     void setMaximisedLook(bool maximised) override;
     void minimiseAndHide() override;
@@ -141,6 +159,10 @@ private:
     QPushButton* downloadButton_ = nullptr;
     std::map<int, QPushButton*> tabButtons_;
     std::array<QScrollArea*, kPageCount> pages_{};
+    std::array<QWidget*, kPageCount> webAreas_{};
+    std::array<ui::ContentPanel*, kPageCount> panels_{};
+    std::array<QWidget*, kPageCount> plainPages_{};  // the stand-in without a web engine
+    int pendingWebPage_ = 0;                           // asked for while the window was hidden
     std::map<MainTimer, QTimer*> timers_;
     QPointer<SkinDialog> skinDialog_;
 };

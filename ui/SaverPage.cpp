@@ -1,5 +1,7 @@
 #include "ui/SaverPage.h"
 
+#include "ui/WebArea.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -217,7 +219,7 @@ void SaverPage::build() {
     songs_->setColumnWidth(2, 50);
     songs_->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     for (int c : {3, 4, 5}) songs_->setColumnHidden(c, true);
-    songs_->setMinimumWidth(470);
+    songs_->setMinimumWidth(260);
     listRow->addWidget(songs_, 1);
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
@@ -264,6 +266,22 @@ void SaverPage::build() {
     player->addWidget(volume_);
     right->addLayout(player);
     root->addLayout(right, 1);
+
+    // The tab's web page (and the parameter page) has a column of its own: it never lies over the
+    // playlist, and "×" closes it until the tab is pressed again.
+    webPanel_ = named(new QWidget, "webPanel");
+    auto* panel = new QVBoxLayout(webPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    auto* close = button("×", "closeWebPanel", "关闭");
+    close->setFlat(true);
+    close->setFixedSize(22, 22);
+    panel->addWidget(close, 0, Qt::AlignRight);
+    panel->addWidget(new ui::WebArea(webPanel_), 1);
+    webPanel_->setMinimumWidth(260);
+    webPanel_->setMaximumWidth(460);
+    connect(close, &QPushButton::clicked, webPanel_, &QWidget::hide);
+    root->addWidget(webPanel_, 1);
 }
 
 void SaverPage::connectControls() {

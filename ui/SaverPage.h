@@ -50,6 +50,8 @@ public:
     void showWebNotice(const std::string& text);
     // "预 览" as the button does it.
     void preview();
+    // The column of the tab's web page, opened again when the page loads anew.
+    QWidget* webPanel() const { return webPanel_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -115,6 +117,7 @@ private:
     QWidget* browser_ = nullptr;
     QLabel* idleNotice_ = nullptr;
     QLabel* webNotice_ = nullptr;
+    QWidget* webPanel_ = nullptr;
     std::vector<SongRow> paintedRows_;
     std::vector<int> paintedSelection_;
 };

@@ -1,5 +1,7 @@
 #include "ui/ThemeDialogs.h"
 
+#include "ui/WebArea.h"
+
 #include "themes/PhotoIcon.h"
 #include "themes/ThemeLibrary.h"
 #include "themes/ThemeNames.h"
@@ -423,9 +425,11 @@ ThemePage::ThemePage(fs::path programDir, ThemePaths paths, fs::path templateFol
     : QWidget(parent) {
     setObjectName("themePage");
     paintBackground(this);
-    auto* layout = new QVBoxLayout(this);
+    // The installed themes on the left, the tab's web page (theme templates) on the right.
+    auto* layout = new QHBoxLayout(this);
     list_ = new ThemeListWidget(false, paths, hook, this);
-    layout->addWidget(list_);
+    layout->addWidget(list_, 2);
+    layout->addWidget(new WebArea(this), 3);
     list_->onMake = [this, programDir, paths, templateFolder, &hook] {
         ThemeMakerDialog maker(programDir, paths, templateFolder, hook, this);
         maker.exec();

@@ -2,7 +2,6 @@
 
 #include "ui/WebRoleWindows.h"
 
-#include <QRegion>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -31,17 +30,11 @@ QWebEngineView* UpdateCheckView::ensureBrowser() {
 
 void UpdateCheckView::navigate(const std::string& url) { ensureBrowser()->load(QUrl(QString::fromStdString(url))); }
 
-void UpdateCheckView::placeBrowser(bool recognised) {
+void UpdateCheckView::placeBrowser(bool) {
     ensureBrowser();
-    // Clipped to (2, 2)–(458, 538) of its own area; out of sight when the page is not ours.
-    if (recognised) {
-        view_->setGeometry(570, 30, 460, 540);
-        view_->setMask(QRegion(2, 2, 456, 536));
-        view_->show();
-    } else {
-        view_->setGeometry(570, 2800, 30, 100);
-        view_->hide();
-    }
+    // Only read, never shown: the tab's own web column shows this page where the page keeps room
+    // for it, so that it never lies over the playlist.
+    view_->hide();
 }
 
 void UpdateCheckView::showHiddenFeatures() {

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -119,7 +120,8 @@ bool WebRolePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
         const auto file = std::filesystem::weakly_canonical(url.toLocalFile().toStdString(), ec);
         return !ec && file.parent_path() == folder;
     }
-    return scheme == "http" || scheme == "https" || url.toString() == "about:blank";
+    // file: for the offline pages only ever loaded by the program (a web page cannot go there).
+    return scheme == "http" || scheme == "https" || scheme == "file" || url.toString() == "about:blank";
 }
 
 void WebRolePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
@@ -193,6 +195,25 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
                     if (status != QWebEnginePage::NormalTerminationStatus) closeChannel();
                 });
 
+    // No site, or one that fails or keeps silent: the offline menu page, never a browser error.
+    menuWait_.setSingleShot(true);
+    menuWait_.setInterval(ContentPanel::kSiteWaitMs);
+    connect(&menuWait_, &QTimer::timeout, this, &ChannelWindow::menuOffline);
+    connect(menu_->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (menuOffline_ || info.url().isLocalFile()) return;
+        switch (info.status()) {
+            case QWebEngineLoadingInfo::LoadStartedStatus: menuWait_.start(); break;
+            case QWebEngineLoadingInfo::LoadStoppedStatus: break;
+            case QWebEngineLoadingInfo::LoadSucceededStatus:
+                if (info.isErrorPage() || info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain) menuOffline();
+                else menuWait_.stop();
+                break;
+            case QWebEngineLoadingInfo::LoadFailedStatus:
+                if (info.errorCode() != -3) menuOffline();  // -3: replaced by a newer load
+                break;
+        }
+    });
+
     qApp->installEventFilter(this);
 
     QTimer::singleShot(channel::kLoadDelayMs, this, [this] {
@@ -205,6 +226,14 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
     guardTimer_.setInterval(channel::kGuardMs);
     connect(&guardTimer_, &QTimer::timeout, this, &ChannelWindow::guard);
     guardTimer_.start();
+}
+
+void ChannelWindow::menuOffline() {
+    menuWait_.stop();
+    if (menuOffline_) return;
+    menuOffline_ = true;
+    menu_->load(QUrl(QString::fromStdString(
+        launcher::offlinePageUrl(launcher::offlinePagesDir(ctx_), "FunChannel.htm"))));
 }
 
 void ChannelWindow::heartbeat() { channel::writeHeartbeat(config_, steadyClock().nowMs()); }

@@ -63,6 +63,7 @@ protected:
 
 private:
     void heartbeat();
+    void menuOffline();
     void guard();
     void openLink(const QString& address, const QString& rectParam);
     void layoutBrowsers();
@@ -80,6 +81,8 @@ private:
     std::optional<WebRect> contentRect_;
     bool closed_ = false;
     bool everActive_ = false;
+    QTimer menuWait_;
+    bool menuOffline_ = false;
 };
 
 class AppManageWindow : public QWidget {

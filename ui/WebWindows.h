@@ -33,6 +33,34 @@ public:
     virtual void load(const std::string& url) = 0;
 };
 
+// The web page of a main-window tab (and of the channel's menu): a web view that loads the content
+// site's page and falls back to the offline copy when there is no site, or when the site fails or
+// does not answer within `kSiteWaitMs`. Clicks on the page's download elements (`self`) and its
+// "kalimo:" links come back through the hooks; the page never follows a "kalimo:" link itself.
+class ContentPanel {
+public:
+    static constexpr int kSiteWaitMs = 5000;
+    struct Hooks {
+        // A left click on an element carrying self="KIND,URL,NAME", with the URL of the page.
+        std::function<void(const std::string& self, const std::string& pageUrl)> download;
+        // A "kalimo:" link of the page.
+        std::function<void(const std::string& url)> action;
+        // A link the page wants in a new window: the desktop's browser.
+        std::function<void(const std::string& url)> openExternal;
+    };
+    virtual ~ContentPanel() = default;
+    virtual QWidget* widget() = 0;
+    // Loads `siteUrl`, or `offlineUrl` when `siteUrl` is empty, fails or is late.
+    virtual void load(const std::string& siteUrl, const std::string& offlineUrl) = 0;
+    // Loads the current page again (the offline copy after its files changed).
+    virtual void reload() = 0;
+    // The address asked for last and whether the offline copy stands in for it.
+    virtual std::string requestedUrl() const = 0;
+    virtual bool showingOffline() const = 0;
+    // The address shown now (after redirects), empty before the first load.
+    virtual std::string shownUrl() const = 0;
+};
+
 // What the entertainment channel asks of the desktop; either may be empty (the tool's window, tests).
 struct ChannelHooks {
     std::function<void()> lockWorkstation;  // after closing, when PASSWORD asks for it

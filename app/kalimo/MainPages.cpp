@@ -15,8 +15,10 @@
 #include "ui/SceneTextDialog.h"
 #include "ui/ShortcutDialogs.h"
 #include "ui/ThemeDialogs.h"
+#include "ui/OpenNotice.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 
 namespace kalimo {
 
@@ -102,6 +104,65 @@ QWidget* makeMainPage(int page, QWidget* parent, AppContext& ctx, Process& proce
                                      ctx.themeDir, desktopHook(), parent);
         case 5: return systemPage(parent, ctx, process);
         default: return nullptr;
+    }
+}
+
+void runPageAction(const launcher::PageAction& action, QWidget* parent, AppContext& ctx, Process& process,
+                   const std::function<void(const std::filesystem::path& album)>& previewAlbum) {
+    using launcher::AlbumTool;
+    using launcher::PageActionKind;
+    QWidget* window = parent ? parent->window() : nullptr;
+    switch (action.kind) {
+        case PageActionKind::SetWallpaper: {
+            themes::ThemeApplyRequest request;
+            request.wallpaper = action.file;
+            const themes::ApplyReport report = desktopHook().apply(request);
+            if (!report.ok) {
+                QMessageBox box(QMessageBox::Warning, "提示",
+                                QString::fromStdString("设置桌面墙纸失败。\n\n" + report.message), QMessageBox::Ok, window);
+                box.setObjectName("noticeBox");
+                box.exec();
+            }
+            break;
+        }
+        case PageActionKind::OpenTool:
+            switch (action.tool) {
+                case AlbumTool::AlbumMaker: {
+                    ui::AlbumMakerDialog dialog(ctx.albumDir, ctx.programDir, process, steadyClock(), window);
+                    if (!action.file.empty()) dialog.setTemplate(QString::fromStdString(action.file.string()));
+                    dialog.exec();
+                    break;
+                }
+                case AlbumTool::NetworkAlbum: runDialog<ui::NetworkAlbumDialog>(window, ctx.programDir); break;
+                case AlbumTool::PhotoConverter: {
+                    ui::ImageConverterDialog dialog(window, Settings(ctx.configFile).testFunctions());
+                    dialog.exec();
+                    break;
+                }
+                case AlbumTool::Captions: runDialog<ui::PhotoCaptionDialog>(window); break;
+                case AlbumTool::SceneText: runDialog<ui::SceneTextDialog>(window); break;
+                case AlbumTool::CropTable: {
+                    const QString dir = QFileDialog::getExistingDirectory(window, QStringLiteral("选择相片目录"));
+                    if (dir.isEmpty()) break;
+                    ui::CropConfiguratorDialog dialog(window);
+                    if (dialog.openDirectory(dir)) dialog.exec();
+                    break;
+                }
+            }
+            break;
+        case PageActionKind::PlayAlbum:
+            if (previewAlbum) previewAlbum(action.file);
+            break;
+        case PageActionKind::OpenThemeMaker: {
+            const themes::ThemePaths paths = themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile));
+            const std::filesystem::path folder = action.file.empty() ? ctx.themeDir : action.file.parent_path();
+            ui::ThemeMakerDialog maker(ctx.programDir, paths, folder, desktopHook(), window);
+            maker.exec();
+            break;
+        }
+        case PageActionKind::OpenFolder:
+            ui::openOrTell(window, action.file.string(), [&process](const std::string& t) { return process.openUrl(t); });
+            break;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include "core/AppContext.h"
 #include "core/Process.h"
+#include "launcher/ContentSite.h"
 
 #include <filesystem>
+#include <functional>
 
 class QWidget;
 
@@ -16,5 +18,11 @@ namespace kalimo {
 // export never holds up the main program.
 QWidget* makeMainPage(int page, QWidget* parent, AppContext& ctx, Process& process,
                       const std::filesystem::path& toolProgram);
+
+// Does what a page's "kalimo:" link asked for (already checked by parsePageAction): the
+// wallpaper through the theme maker's desktop hook, an album tool, the theme maker, a folder.
+// `previewAlbum` plays an album as the screensaver page's preview does.
+void runPageAction(const launcher::PageAction& action, QWidget* parent, AppContext& ctx, Process& process,
+                   const std::function<void(const std::filesystem::path& album)>& previewAlbum);
 
 }  // namespace kalimo

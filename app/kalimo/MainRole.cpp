@@ -7,6 +7,7 @@
 
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "download/QueueDownload.h"
 #include "download/UpdateCheck.h"
 #include "launcher/ContentSite.h"
 #include "launcher/ShortcutRecord.h"
@@ -33,9 +34,11 @@
 #include "app/web/WebModule.h"
 #include "ui/ShellDialogs.h"
 #include "ui/QtTranslations.h"
+#include "ui/OpenNotice.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QProcess>
@@ -100,6 +103,35 @@ void probeFlashInChild(const std::filesystem::path& tool, std::function<void(boo
     child->setStandardOutputFile(QProcess::nullDevice());
     child->setStandardErrorFile(QProcess::nullDevice());
     child->start(QString::fromStdString(tool.string()), {"flash", "probe"});
+}
+
+void notice(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, "提示", text, QMessageBox::Ok, parent);
+    box.setObjectName("noticeBox");
+    box.exec();
+}
+
+// The offline pages from the user's data as it is now; the tabs show them when no site answers.
+void writeOfflinePagesNow(const AppContext& ctx) {
+    std::string error;
+    if (!launcher::writeOfflinePages(launcher::offlinePageInput(ctx), launcher::offlinePagesDir(ctx), &error))
+        std::fprintf(stderr, "kalimo: offline pages: %s\n", error.c_str());
+}
+
+// A click on a page's download element: the download manager gets it (QueueDownload).
+void queueFromPage(AppContext& ctx, Process& process, QWidget* parent, const std::string& self, const std::string& pageUrl) {
+    const std::optional<std::string> argument = launcher::resolveDownloadAttribute(self, pageUrl);
+    if (!argument) {
+        notice(parent, QStringLiteral("这个下载项无效，无法下载：\n%1").arg(QString::fromStdString(self)));
+        return;
+    }
+    ConfigStore config(ctx.configFile);
+    switch (queueDownload(config, process, *argument)) {
+        case QueueResult::Queued: break;
+        case QueueResult::BadKind: notice(parent, QStringLiteral("这个下载项的类型无效。")); break;
+        case QueueResult::QueueFull: notice(parent, QStringLiteral("下载队列已满，请稍后再试。")); break;
+        case QueueResult::WriteFailed: notice(parent, QStringLiteral("无法写入配置文件，下载没有开始。")); break;
+    }
 }
 
 AutostartEntry autostartEntryFor(const AppContext& ctx) {
@@ -247,12 +279,13 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
             check.showHiddenFeatures = [] {
                 pageModel->setChannelButtonShown(true);
                 if (saverPage) saverPage->refresh();
+                if (mainWindow) mainWindow->showHiddenTabs();
             };
             // Both of the dialog's buttons end the program.
             check.updateRequired = [&ctx](QWidget* window) {
                 ui::UpdateDialog dialog(
                     ui::homeAddress(ctx),
-                    [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+                    [](const std::string& url) { ui::openOrTell(nullptr, url, ui::openWithDesktop); },
                     [] {
                         if (mainWindow) mainWindow->hide();
                     },
@@ -292,8 +325,68 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
         out.insert("lastReason", QString::fromStdString(s.lastReason));
         return out;
     };
+    // The tabs' web pages: the content site's, or the offline copies (written at start from the data).
+    setup.offlineUrl = [&ctx](const std::string& name) {
+        return launcher::offlinePageUrl(launcher::offlinePagesDir(ctx), name);
+    };
+    auto previewAlbum = [](const std::filesystem::path& album) {
+        // As if chosen on the screensaver page, then its "预 览".
+        pageModel->pressType(kSaverAlbum);
+        pageModel->refillFileList();
+        const std::string name = album.stem().string();
+        const auto& items = pageModel->fileItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == name) pageModel->chooseFile(int(i));
+        if (saverPage) {
+            saverPage->refresh();
+            saverPage->preview();
+        }
+    };
+    auto runAction = [&ctx, &process, previewAlbum](const std::string& url) {
+        const auto action = launcher::parsePageAction(url, launcher::pageActionScope(ctx));
+        if (!action) {
+            notice(mainWindow, QStringLiteral("无法执行页面上的这个操作：\n%1").arg(QString::fromStdString(url)));
+            return;
+        }
+        runPageAction(*action, mainWindow, ctx, process, previewAlbum);
+    };
+    setup.pageAction = runAction;
+    setup.open = [&process](const std::string& target) { return process.openUrl(target); };
+    setup.contentView = [&ctx, &process, runAction](QWidget* parent) -> ui::ContentPanel* {
+        if (!web::webEngineMayRun()) return nullptr;
+        const webmodule::Table* web = webmodule::table();
+        if (!web || !web->createContentView) return nullptr;
+        ui::ContentPanel::Hooks hooks;
+        hooks.download = [&ctx, &process, parent](const std::string& self, const std::string& pageUrl) {
+            queueFromPage(ctx, process, parent->window(), self, pageUrl);
+        };
+        hooks.action = runAction;
+        hooks.openExternal = [&process, parent](const std::string& url) {
+            ui::openOrTell(parent->window(), url, [&process](const std::string& t) { return process.openUrl(t); });
+        };
+        return web->createContentView(parent, std::move(hooks));
+    };
     auto* window = new MainWindow(setup);
     mainWindow = window;
+
+    // A finished download shows where it belongs without a restart: the screensaver page's file
+    // list, and the offline pages (albums, templates, themes, wallpapers). The album maker and the
+    // theme maker read their folders each time they open.
+    {
+        auto* watcher = new QFileSystemWatcher(window);
+        for (const auto& dir : {ctx.albumDir, ctx.albumTemplateDir, ctx.themeDir, ctx.wallpaperDir, ctx.flashDir})
+            if (!dir.empty()) watcher->addPath(QString::fromStdString(dir.string()));
+        auto* settle = new QTimer(window);
+        settle->setSingleShot(true);
+        settle->setInterval(500);  // a download writes a temporary first, then renames it
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
+        QObject::connect(settle, &QTimer::timeout, window, [&ctx, window] {
+            pageModel->refillFileList();
+            if (saverPage) saverPage->refresh();
+            writeOfflinePagesNow(ctx);
+            window->reloadOfflinePages();
+        });
+    }
 
     // The idle watch and the screensaver launch.
     MainSaverHooks hooks;

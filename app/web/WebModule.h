@@ -18,7 +18,7 @@ class QWidget;
 namespace kalimo::webmodule {
 
 // Raised whenever the table changes, so that a program never uses a module of another build.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 struct Table {
     int version = kVersion;
@@ -33,6 +33,8 @@ struct Table {
     std::unique_ptr<QWidget> (*createAppManageWindow)(const appmanage::Args& args) = nullptr;
     std::unique_ptr<QWidget> (*createWebInfoWindow)(const AppContext& ctx, ConfigStore& config,
                                                     const webinfo::Args& args) = nullptr;
+    // The web page of a main-window tab, a child of `parent`.
+    ui::ContentPanel* (*createContentView)(QWidget* parent, ui::ContentPanel::Hooks hooks) = nullptr;
 };
 
 // The module's one exported symbol.

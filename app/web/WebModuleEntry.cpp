@@ -2,6 +2,7 @@
 #include "app/web/WebModule.h"
 
 #include "platform/web/FlashView.h"
+#include "ui/ContentView.h"
 #include "ui/UpdateCheckView.h"
 #include "ui/WebRoleWindows.h"
 
@@ -30,6 +31,10 @@ std::unique_ptr<QWidget> createWebInfoWindow(const AppContext& ctx, ConfigStore&
     return std::make_unique<ui::WebInfoWindow>(ctx, config, args);
 }
 
+ui::ContentPanel* createContentView(QWidget* parent, ui::ContentPanel::Hooks hooks) {
+    return new ui::ContentView(parent, std::move(hooks));
+}
+
 const Table kTable = [] {
     Table t;
     t.createFlashView = &createFlashView;
@@ -37,6 +42,7 @@ const Table kTable = [] {
     t.createChannelWindow = &createChannelWindow;
     t.createAppManageWindow = &createAppManageWindow;
     t.createWebInfoWindow = &createWebInfoWindow;
+    t.createContentView = &createContentView;
     return t;
 }();
 

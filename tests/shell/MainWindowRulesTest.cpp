@@ -21,7 +21,10 @@ struct FakeHost : MainWindowHost {
     void disarmTimer(MainTimer t) override { armed.erase(t); }
     void selectPage(int page) override { calls.push_back("page " + std::to_string(page)); }
     void setSlogan(const std::string& text) override { calls.push_back("slogan " + text); }
-    void loadWebPage(int page, const std::string& a) override { calls.push_back("web " + std::to_string(page) + " " + a); }
+    void loadWebPage(int page, const std::string& name, const std::string& a) override {
+        calls.push_back("web " + std::to_string(page) + " " + name + " " + (a.empty() ? "offline" : a));
+    }
+    void tabsChanged() override { calls.push_back("tabs"); }
     void showWindow(WindowShow how) override {
         static const char* names[] = {"normal", "centred", "maximised", "minimised"};
         calls.push_back(std::string("show ") + names[int(how)]);
@@ -86,6 +89,7 @@ TEST_F(MainWindowRulesTest, TitleAndAddresses) {
     EXPECT_EQ(pageAddress("https://s/SubPage/", 8), "https://s/SubPage/KalimoChannel.htm");
     EXPECT_EQ(pageAddress("https://s/SubPage/", 5), "");  // the system page has no web page
     EXPECT_EQ(pageAddress("https://s/SubPage/", 11), "");
+    EXPECT_EQ(pageAddress("", 1), "");  // no content site: the offline copy
     for (const char* ok : {"http://a.b/", "HTTPS://a.b/x"}) EXPECT_TRUE(isWebAddress(ok)) << ok;
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://", "ftp://a", "/bin/sh", ""})
         EXPECT_FALSE(isWebAddress(bad)) << bad;
@@ -104,7 +108,7 @@ TEST_F(MainWindowRulesTest, OpeningShownSelectsTheFirstTabAndStartsTheTimers) {
     host.calls.clear();
     rules.timerFired(MainTimer::TabLoad);
     rules.timerFired(MainTimer::Start);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"web 1 https://site/SubPage/MainList.htm", "checks"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"web 1 MainList.htm https://site/SubPage/MainList.htm", "checks"}));
     EXPECT_EQ(host.armed[MainTimer::IdleWatch], 1000);
 
     // A second press of the current tab does nothing; the system page has nothing to load.
@@ -118,6 +122,28 @@ TEST_F(MainWindowRulesTest, OpeningShownSelectsTheFirstTabAndStartsTheTimers) {
     EXPECT_FALSE(rules.pressTab(0));
     EXPECT_FALSE(rules.pressTab(11));
     EXPECT_EQ(rules.currentPage(), 5);
+}
+
+// Without a content site every page still loads, from its offline copy; DefaultParam "1" arriving
+// while the program runs shows the three extra tabs at once.
+TEST_F(MainWindowRulesTest, NoSiteLoadsOfflineCopiesAndExtraTabsComeAtOnce) {
+    ctx.webBase.clear();
+    MainWindowRules rules(ctx, settings, host);
+    rules.open();
+    host.calls.clear();
+    rules.timerFired(MainTimer::TabLoad);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"web 1 MainList.htm offline"}));
+    EXPECT_FALSE(rules.pressTab(8)) << "no such tab yet";
+
+    host.calls.clear();
+    rules.showHiddenTabs();
+    rules.showHiddenTabs();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"tabs"}));
+    ASSERT_EQ(rules.tabs().size(), 8u);
+    EXPECT_EQ(rules.tabs()[7].name, "Kalimo频道");
+    EXPECT_TRUE(rules.pressTab(8));
+    rules.timerFired(MainTimer::TabLoad);
+    EXPECT_EQ(host.calls.back(), "web 8 KalimoChannel.htm offline");
 }
 
 TEST_F(MainWindowRulesTest, HiddenStartStaysHiddenUntilTheTrayIconIsClicked) {

@@ -63,7 +63,7 @@ TEST(DownloadWindowWidget, ShowsOnFlagPaintsRowsAndItsButtonsWork) {
     config.writeString(kDownloadSection, "FLAG", "1");
     window.tickNow();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.size(), QSize(535, 480));
+    EXPECT_EQ(window.size(), QSize(735, 480));  // room for "说明"
 
     // The first task finishes in its slot, the second fails; the next tick paints both.
     for (DownloadSlot& s : workerSlots) {
@@ -79,14 +79,17 @@ TEST(DownloadWindowWidget, ShowsOnFlagPaintsRowsAndItsButtonsWork) {
     EXPECT_EQ(done.mid(1, 4), QStringList({"a.sc_", "     4k", QString::fromStdString(downloadKindName(1)), "100%"}));
     EXPECT_EQ(done[5], "打开");
     EXPECT_EQ(failed[4], "失败");
-    EXPECT_EQ(failed[5], "删除");
+    EXPECT_EQ(failed[5], "重试");
+    EXPECT_EQ(failed[7], "下载失败");  // the worker gave no reason here
 
-    // A double click on a finished row opens its folder; on a failed one nothing.
-    emit list->cellDoubleClicked(1, 1);
-    EXPECT_TRUE(opened.empty());
+    // A double click on a finished row opens its folder; on a failed one it tries again.
     emit list->cellDoubleClicked(0, 1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], downloadKindFolder(ctx, 1));
+    emit list->cellDoubleClicked(1, 1);
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(list->rowCount(), 2);
+    for (int r = 0; r < 2; ++r) EXPECT_NE(rowTexts(list, r)[4], "失败") << r;
 
     // The folder buttons open their kinds' folders.
     window.findChild<QPushButton*>("flashFolderButton")->click();
@@ -102,7 +105,7 @@ TEST(DownloadWindowWidget, ShowsOnFlagPaintsRowsAndItsButtonsWork) {
         EXPECT_TRUE(window.isVisible());
     }
     window.findChild<QPushButton*>("clearFinishedButton")->click();
-    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(list->rowCount(), 1) << "the retried task is queued, not finished";
     window.findChild<QPushButton*>("closeButton")->click();
     EXPECT_FALSE(window.isVisible());
 }

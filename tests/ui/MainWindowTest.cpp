@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 #include "ui/ShellDialogs.h"
+#include "ui/UpdateDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,7 +82,7 @@ TEST_F(MainWindowTest, OpensOnTheScreensaverPageWithTheFirstSkin) {
     EXPECT_TRUE(window.findChild<QPushButton*>("tab1")->isChecked());
     EXPECT_TRUE(window.findChild<QScrollArea*>("page1")->isVisible());
     EXPECT_FALSE(window.findChild<QScrollArea*>("page2")->isVisible());
-    EXPECT_EQ(window.findChild<QPushButton*>("tab6"), nullptr);  // hidden without DefaultParam
+    EXPECT_FALSE(window.findChild<QPushButton*>("tab6")->isVisible());  // hidden without DefaultParam
     EXPECT_EQ(window.findChild<QPushButton*>("closeButton")->toolTip(), "关闭");
 
     // The first paint applies the stored skin (none: the first) and writes it.
@@ -131,6 +132,75 @@ TEST_F(MainWindowTest, ExtraTabsAndASavedSkinSurviveANewWindow) {
     const QImage face = again.grab().toImage();
     EXPECT_EQ(again.skin(), 3);
     EXPECT_EQ(face.pixelColor(300, 2), QColor(62, 220, 121));
+}
+
+// DefaultParam "1" from the parameter page: the three extra tabs come at once, after "系统管理".
+TEST_F(MainWindowTest, ExtraTabsAppearWhileRunning) {
+    MainWindow window(setup());
+    window.open();
+    EXPECT_FALSE(window.findChild<QPushButton*>("tab8")->isVisible());
+    window.showHiddenTabs();
+    for (int page : {6, 7, 8}) EXPECT_TRUE(window.findChild<QPushButton*>(QString("tab%1").arg(page))->isVisible());
+    EXPECT_EQ(window.findChild<QPushButton*>("tab8")->geometry(), QRect(4 + 80 * 7, 24, 80, 26));
+    window.findChild<QPushButton*>("tab8")->click();
+    EXPECT_EQ(window.rules().currentPage(), 8);
+    EXPECT_EQ(window.describeState()["tabs"].toArray().size(), 8);
+}
+
+// "Kalimo官网" opens the site's home (without a site, the offline page that says how to set one)
+// and never fails silently: no program to open it is said.
+TEST_F(MainWindowTest, SiteLinkSaysWhyNothingOpened) {
+    struct Case {
+        const char* webBase;
+        bool openerWorks;
+        const char* box;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8000/SubPage/", true, nullptr},
+        {"http://127.0.0.1:8000/SubPage/", false, "openFailedBox"},
+        {"", false, "openFailedBox"},
+    };
+    for (const Case& c : cases) {
+        ctx.webBase = c.webBase;
+        process.succeed = c.openerWorks;
+        process.calls.clear();
+        MainWindow window(setup());
+        window.open();
+        QString shown;
+        if (c.box)
+            whenWindowShows(c.box, [&](QWidget* box) {
+                shown = box->objectName();
+                static_cast<QMessageBox*>(box)->accept();
+            });
+        emit window.findChild<QLabel*>("siteLink")->linkActivated("site");
+        EXPECT_EQ(shown.toStdString(), c.box ? c.box : "") << c.webBase;
+        ASSERT_EQ(process.calls.size(), 1u);
+        const std::string target = process.calls[0].args[0];
+        if (*c.webBase) EXPECT_EQ(target, "http://127.0.0.1:8000/");
+        else EXPECT_EQ(target.rfind("file://", 0), 0u) << target;
+    }
+    process.succeed = true;
+}
+
+// Esc and Enter in "软件更新下载" neither press a button nor close it (both of which end the program).
+TEST_F(MainWindowTest, UpdateDialogIgnoresEscAndEnter) {
+    int opened = 0;
+    ui::UpdateDialog dialog("http://127.0.0.1:8000/", [&](const std::string&) { ++opened; }, {});
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (const char* focus : {"updateButton", "cancelButton"}) {
+            dialog.findChild<QPushButton*>(focus)->setFocus();
+            for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, &press);
+            }
+        }
+        stillOpen = dialog.isVisible();
+        dialog.done(7);
+    });
+    EXPECT_EQ(dialog.exec(), 7);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(MainWindowTest, ClosingHidesOrAsksOrEnds) {

@@ -95,6 +95,35 @@ struct SaverPageTest : ::testing::Test {
     std::string config(const char* key) { return ConfigStore(dir / "cfty.xl").readString("CONFIG", key); }
 };
 
+// The tab's web page (and the parameter page) has a column of its own: at the window's sizes it
+// lies over none of the playlist's controls, and "×" closes it.
+TEST_F(SaverPageTest, TheWebColumnLeavesThePlaylistFree) {
+    open();
+    auto* panel = page->webPanel();
+    ASSERT_NE(panel, nullptr);
+    const char* controls[] = {"songList", "addFile",  "addFolder", "deleteFile", "deleteAll", "moveTop", "moveUp",
+                              "moveDown", "moveBottom", "play",   "stop",       "previous",  "next",    "progress",
+                              "volume",   "musicRandom", "preview"};
+    for (QSize size : {QSize(1050, 615), QSize(1356, 700)}) {
+        page->resize(size);
+        QApplication::processEvents();
+        const QRect web(panel->mapTo(page.get(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_GE(web.width(), 260) << size.width();
+        EXPECT_LE(web.right(), size.width()) << size.width();
+        for (const char* name : controls) {
+            auto* w = page->findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr) << name;
+            const QRect r(w->mapTo(page.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(w->isVisible()) << name;
+            EXPECT_FALSE(web.intersects(r)) << name << " at width " << size.width();
+        }
+    }
+    click("closeWebPanel");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>("deleteAll")->isVisible());
+}
+
 TEST_F(SaverPageTest, AlbumsAreListedOldestFirstWithTheSavedOneSelected) {
     const std::pair<const char*, int> albums[] = {{"Spring.sc_", 30}, {"Summer.sc_", 3000}, {"Winter.sc_", 300}};
     for (auto [name, age] : albums) {
