@@ -1,7 +1,8 @@
 #include "core/FileIO.h"
 
+#include "platform/OutputFile.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,38 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTempMarker = ".tmp-";
-
-// "PID-" followed by 16 hex digits, as writeFileAtomic names its temporaries; the PID, or 0.
-long temporaryOwner(std::string_view rest) {
-    const auto dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash > 10 || rest.size() != dash + 1 + 16) return 0;
-    long pid = 0;
-    for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9') return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    for (char c : rest.substr(dash + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
-    return pid;
-}
-
-// A make killed mid-write leaves up to 80 MiB behind; the next write of the same target clears
-// what such writers left. Only plain files of exactly our pattern whose process is gone.
-void removeDeadTemporaries(const fs::path& file) {
-    const std::string prefix = file.filename().string() + kTempMarker;
-    std::error_code ec;
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const long pid = temporaryOwner(std::string_view(name).substr(prefix.size()));
-        if (pid <= 0 || pid == long(::getpid())) continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
-        std::error_code typeError;
-        if (!fs::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
-        ::unlink(it->path().c_str());
-    }
-}
 
 }  // namespace
 
@@ -90,9 +59,21 @@ bool writeFileAtomic(const fs::path& file, const void* data, std::size_t size, s
     return writeFileAtomic(file, std::span<const std::span<const std::uint8_t>>(&whole, 1), why);
 }
 
-bool writeFileAtomic(const fs::path& file, std::span<const std::span<const std::uint8_t>> parts, std::string* why) {
+bool writeFileAtomic(const fs::path& fileAsked, std::span<const std::span<const std::uint8_t>> parts,
+                     std::string* why) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    removeDeadTemporaries(file);
+    // A link to a regular file is written through (the link stays); a folder, device or FIFO
+    // under the name is never replaced.
+    std::string refused;
+    const auto resolved = platform::outputTarget(fileAsked, &refused);
+    if (!resolved) {
+        if (why) *why = refused;
+        return false;
+    }
+    const fs::path& file = *resolved;
+    // A writer killed mid-write leaves up to 80 MiB behind; the next write of the same target
+    // clears what such writers left.
+    platform::removeDeadTemporaries(file.parent_path(), file.filename().string() + kTempMarker);
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, "%s%d-%016llx", kTempMarker, int(::getpid()),
                   static_cast<unsigned long long>(rng()));

@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/IniDocument.h"
 #include "platform/FileLock.h"
+#include "platform/RuntimeFolder.h"
 
 #include <cstdio>
 #include <vector>
@@ -110,14 +111,28 @@ void clearDownloadQueue(ConfigStore& config) {
     });
 }
 
+std::string settingsFileProblem(const fs::path& configFile) {
+    platform::FileReadStatus status;
+    ConfigStore(configFile).load(&status);
+    if (status.ok() || status.problem == platform::FileReadProblem::Missing) return {};
+    return "无法读取设置文件 " + configFile.string() + "（" + status.reason() + "），本次使用默认设置运行，设置不会保存。";
+}
+
 MainRoleResult startMainRole(AppContext& ctx, const MainRoleHooks& hooks) {
     MainRoleResult result;
     // The guard comes first: a second copy must not delete the files the running one is using
     // (its album song, scene script and the results of an MP3 check).
-    bool first = hooks.acquireInstance ? hooks.acquireInstance(kMainMutex)
-                                       : platform::acquireInstance(kMainMutex);
-    if (!first) {
+    std::string why;
+    const platform::InstanceGuard guard = hooks.acquireInstance ? hooks.acquireInstance(kMainMutex, &why)
+                                                                : platform::acquireInstance(kMainMutex, &why);
+    if (guard == platform::InstanceGuard::Held) {
         result.state = MainRoleStart::AlreadyRunning;
+        return result;
+    }
+    // Running unguarded would let two copies delete each other's files: refuse, and say why.
+    if (guard == platform::InstanceGuard::Unusable) {
+        result.state = MainRoleStart::GuardFailed;
+        result.error = why;
         return result;
     }
     deleteShowFiles(ctx);

@@ -3,6 +3,7 @@
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
+#include "platform/RuntimeFolder.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,10 +48,15 @@ inline void deleteTemporaryFiles(const AppContext& ctx) {
 // Forgets the download queue of an earlier run: FLAG and every non-empty "DL_1" … "DL_20".
 void clearDownloadQueue(ConfigStore& config);
 
+// Why the settings file is there but cannot be read (a folder, FIFO or device, too large, no
+// right), as the message that tells the user the program runs on default settings; empty when it
+// reads or is missing (a first start).
+std::string settingsFileProblem(const std::filesystem::path& configFile);
+
 // What the main role needs from the subsystems above the core; each may be left empty.
 struct MainRoleHooks {
     // Single-instance guard; platform::acquireInstance when empty.
-    std::function<bool(const std::string& name)> acquireInstance;
+    std::function<platform::InstanceGuard(const std::string& name, std::string* why)> acquireInstance;
     // Starts the music, load and task threads in that order, each only if the one before
     // started; on failure returns the message to show ("建立线程错误4！" …), else empty.
     std::function<std::string(AppContext&)> startThreads;
@@ -61,6 +67,7 @@ struct MainRoleHooks {
 enum class MainRoleStart {
     Ready,           // go on and create the main window
     AlreadyRunning,  // another main process holds the guard: end silently
+    GuardFailed,     // no safe place for the guard: say `error` and end
     ThreadFailed,    // show `error` and end
 };
 

@@ -1,5 +1,7 @@
 #include "download/FileFetch.h"
 
+#include "platform/OutputFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,7 @@ public:
         ::unlink(temp_.c_str());
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0) return refuse(errnoText("cannot create the temporary file"));
+        tempMade_ = true;
         buffer_.reserve(kWriteBlock);
         return true;
     }
@@ -82,6 +85,7 @@ public:
         fd_ = -1;
         if (::close(fd) != 0) return failed(errnoText("write failed"));
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed(errnoText("cannot replace the file"));
+        tempMade_ = false;
         return {FetchOutcome::Done, total_, {}};
     }
 
@@ -101,7 +105,10 @@ public:
         if (fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
+        }
+        if (tempMade_) {
             ::unlink(temp_.c_str());
+            tempMade_ = false;
         }
     }
 
@@ -126,6 +133,7 @@ private:
     fs::path temp_;
     FetchProgress& progress_;
     int fd_ = -1;
+    bool tempMade_ = false;  // the temporary is ours to remove until it has become the target
     std::vector<char> buffer_;
     std::int64_t total_ = 0;
     std::int64_t received_ = 0;
@@ -152,7 +160,12 @@ fs::path temporaryFor(const fs::path& target) {
 FetchResult fetchFile(Transfer& transfer, std::string_view url, const fs::path& target, FetchProgress& progress) {
     if (!downloadableAddress(url)) return {FetchOutcome::Failed, 0, "not an http or https address"};
     std::string address(url.substr(url.find_first_not_of(" \t")));
-    FileSink sink(target, progress);
+    // A folder, device or FIFO under the name is refused before anything is fetched; a link to a
+    // regular file is written through.
+    std::string refused;
+    const auto resolved = platform::outputTarget(target, &refused);
+    if (!resolved) return {FetchOutcome::Failed, 0, refused};
+    FileSink sink(*resolved, progress);
     TransferStatus status = transfer.get(address, sink);
     if (sink.skipped()) return {FetchOutcome::Skipped, sink.total(), {}};
     if (sink.wasCancelled() || status.outcome == TransferStatus::Cancelled) {

@@ -3,11 +3,11 @@
 #include "core/ConfigStore.h"
 #include "launcher/CommandSplit.h"
 #include "launcher/DesktopEntries.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace kalimo::launcher {
@@ -22,11 +22,13 @@ bool looksLikeProgram(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), X_OK) != 0) return false;
     char head[4] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(head, sizeof head);
-    if (in.gcount() < 2) return false;
+    const int fd = platform::openRegularFile(path);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got < 2) return false;
     return (head[0] == '#' && head[1] == '!') ||
-           (in.gcount() == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+           (got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
 }
 
 }  // namespace

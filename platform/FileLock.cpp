@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 
 #include "platform/RegularFile.h"
+#include "platform/RuntimeFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 namespace kalimo::platform {
 namespace fs = std::filesystem;
@@ -42,12 +42,7 @@ std::atomic<bool> fallbackTold{false};
 
 }  // namespace
 
-fs::path runtimeDir() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (dir && *dir && fs::is_directory(dir, ec)) return dir;
-    return "/tmp";
-}
+fs::path runtimeDir() { return runtimeFolder(); }
 
 FileLock::FileLock(const fs::path& lockFile) {
     fd_ = openLockFile(lockFile);
@@ -113,28 +108,6 @@ fs::path runtimeLockFileFor(const fs::path& dataFile) {
     char name[64];
     std::snprintf(name, sizeof name, "kalimo-file-%016llx.lock", h);
     return runtimeDir() / name;
-}
-
-bool acquireInstance(const std::string& name) {
-    fs::path file = runtimeDir() / (name + ".lock");
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;  // cannot guard: better to run than to refuse silently
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // fd stays open until exit
-    ::close(fd);
-    return false;
-}
-
-}  // namespace kalimo::platform
-
-namespace kalimo::platform {
-
-bool instanceHeld(const std::string& name) {
-    fs::path file = runtimeDir() / (name + ".lock");
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;  // never created: nobody holds it
-    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);  // a shared lock taken only to look is released at once
-    return held;
 }
 
 }  // namespace kalimo::platform

@@ -1,5 +1,7 @@
 #include "platform/JpegSize.h"
 
+#include "platform/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,13 +60,8 @@ std::optional<ImageSize> jpegSize(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<ImageSize> jpegSize(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openRegularFile(file);
     if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     FILE* in = ::fdopen(fd, "rb");
     if (!in) {
         ::close(fd);

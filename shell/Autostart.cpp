@@ -1,10 +1,9 @@
 #include "shell/Autostart.h"
 
+#include "core/FileIO.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -24,15 +23,9 @@ std::string lower(std::string s) {
 }
 
 std::optional<std::string> readSmallFile(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > kMaxEntryBytes) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const auto bytes = readWholeFile(file, kMaxEntryBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 std::string trim(const std::string& s) {
@@ -61,8 +54,6 @@ std::optional<std::string> entryValue(const std::string& text, const std::string
     }
     return std::nullopt;
 }
-
-std::string errnoText(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -138,24 +129,8 @@ std::optional<std::string> AutostartEntry::enable() const {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return "无法建立文件夹 " + folder_.string() + "：" + ec.message();
-    const fs::path temporary = folder_ / ("." + file_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return "无法写入 " + file_.string() + "：" + errnoText(errno);
-        out << text();
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            return "无法写入 " + file_.string();
-        }
-    }
-    fs::rename(temporary, file_, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return "无法写入 " + file_.string() + "：" + ec.message();
-    }
+    std::string why;
+    if (!writeFileAtomic(file_, text(), &why)) return "无法写入 " + file_.string() + "：" + why;
     return std::nullopt;
 }
 

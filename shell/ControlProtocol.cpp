@@ -36,6 +36,16 @@ std::optional<ControlWord> parseControlWord(std::string_view request) {
     return std::nullopt;
 }
 
+ControlRequestRead readControlRequest(std::string_view received) {
+    const std::size_t newline = received.find('\n');
+    if (newline == std::string_view::npos)
+        return {received.size() <= kMaxControlRequest ? ControlRequestRead::NeedMore : ControlRequestRead::Refused};
+    if (newline + 1 != received.size()) return {ControlRequestRead::Refused};
+    const auto word = parseControlWord(received);
+    if (!word) return {ControlRequestRead::Refused};
+    return {ControlRequestRead::Word, *word};
+}
+
 const char* controlWordText(ControlWord word) {
     for (const WordName& w : kWords)
         if (w.word == word) return w.text;

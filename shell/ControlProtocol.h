@@ -26,8 +26,19 @@ inline constexpr std::size_t kMaxControlRequest = 64;
 std::optional<ControlWord> parseControlWord(std::string_view request);
 const char* controlWordText(ControlWord word);
 
+// What the bytes received so far on one connection amount to: a request is complete at its first
+// "\n", which must be the last byte; more than kMaxControlRequest bytes without one, or anything
+// after it, is refused.
+struct ControlRequestRead {
+    enum Kind { NeedMore, Word, Refused };
+    Kind kind = NeedMore;
+    ControlWord word = ControlWord::Show;  // for Word
+};
+ControlRequestRead readControlRequest(std::string_view received);
+
 // The socket of the main program using `programDir`: "kalimo-<hash>.sock" in `runtimeDir`
-// ($XDG_RUNTIME_DIR) when it is set and absolute, else in the private folder "/tmp/kalimo-<uid>".
+// (the runtime folder, platform::runtimeFolder()) when it is set and absolute, else in the
+// private folder "/tmp/kalimo-<uid>".
 // The hash names the program folder so that two copies in two folders never meet.
 std::filesystem::path controlSocketPath(const std::filesystem::path& programDir, const char* runtimeDir,
                                         unsigned uid);

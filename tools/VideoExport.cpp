@@ -2,6 +2,7 @@
 
 #include "player/ShowRenderer.h"
 #include "player/Surface.h"
+#include "platform/OutputFile.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -127,6 +128,8 @@ std::string progressLine(const ExportProgress& p) {
 ExportResult exportShow(const ExportOptions& options, VideoWriter& writer, SongSource* song,
                         const std::function<void(const ExportProgress&)>& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
+    // A target that cannot take the video (a folder, a device) is refused before minutes of rendering.
+    if (!platform::outputTarget(options.target, &result.error)) return result;
     const auto [renderW, renderH] = renderSizeFor(options.width, options.height);
     const int step = options.fps == 30 ? 2 : 1;
 

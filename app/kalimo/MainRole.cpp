@@ -13,6 +13,7 @@
 #include "launcher/ShortcutRecord.h"
 #include "platform/ExecutablePath.h"
 #include "platform/ControlClient.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
 #include "platform/web/WebModule.h"
@@ -439,7 +440,10 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     // The start timer: whether this system plays MP3 at all, then the idle watch.
     QObject::connect(window, &MainWindow::startChecksDue, window, [&ctx, &music, window] {
         auto audio = platform::makeSystemAudio();
-        const Mp3ProbeResult probe = runMp3Probe(ctx.programDir, *audio, *music.control);
+        Mp3ProbeResult probe = runMp3Probe(ctx.programDir, *audio, *music.control);
+        // Settings that cannot be read are defaults this time: the user hears it before anything else.
+        if (std::string problem = settingsFileProblem(ctx.configFile); !problem.empty())
+            probe.messages.insert(probe.messages.begin(), std::move(problem));
         for (const std::string& message : probe.messages) {
             QMessageBox box(QMessageBox::Warning, "提示", QString::fromStdString(message), QMessageBox::Ok, window);
             box.setObjectName("noticeBox");
@@ -469,9 +473,9 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
         return "ok\n";
     });
     controlServer = &control;
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const auto socket = controlSocketPath(ctx.programDir, runtimeDir, ::getuid());
-    const bool fallback = socket.parent_path() != std::filesystem::path(runtimeDir ? runtimeDir : "");
+    const auto runtimeDir = platform::runtimeFolder();
+    const auto socket = controlSocketPath(ctx.programDir, runtimeDir.c_str(), ::getuid());
+    const bool fallback = runtimeDir == platform::privateRuntimeFolder(::getuid());
     const std::string problem = control.listen(socket, fallback);
     if (!problem.empty()) std::fprintf(stderr, "kalimo: control socket: %s\n", problem.c_str());
 
@@ -479,9 +483,14 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     return qt->exec();
 }
 
-bool askRunningCopyToShow(const AppContext& ctx) {
-    const auto socket = controlSocketPath(ctx.programDir, std::getenv("XDG_RUNTIME_DIR"), ::getuid());
-    return platform::sendControlRequest(socket, "show", 3000).text == "ok\n";
+std::string askRunningCopyToShow(const AppContext& ctx) {
+    const auto socket = controlSocketPath(ctx.programDir, platform::runtimeFolder().c_str(), ::getuid());
+    // A few seconds at most: a stopped or hanging first copy must not hold this start.
+    const auto answer = platform::sendControlRequest(socket, "show", 3000);
+    if (answer.text == "ok\n") return {};
+    // No socket yet: the first copy is still starting (its window comes up by itself).
+    if (!answer.connected && !answer.untrusted) return {};
+    return answer.error.empty() ? "unexpected answer: " + answer.text : answer.error;
 }
 
 }  // namespace kalimo

@@ -13,8 +13,8 @@
 #include "launcher/ContentSite.h"
 #include "formats/Checksum.h"
 #include "platform/ExecutablePath.h"
-#include "platform/FileLock.h"
 #include "platform/LockGuard.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/SystemProcess.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/session/DisplayCheck.h"
@@ -56,13 +56,21 @@ int runMainRole(AppContext& ctx, Process& process) {
     MainRoleResult start = startMainRole(ctx, hooks);
     switch (start.state) {
         case MainRoleStart::AlreadyRunning:
-            askRunningCopyToShow(ctx);
+            if (const std::string problem = askRunningCopyToShow(ctx); !problem.empty()) {
+                std::fprintf(stderr, "kalimo: Kalimo is already running but does not come up: %s\n", problem.c_str());
+                return 1;
+            }
             return 0;
+        case MainRoleStart::GuardFailed:
+            std::fprintf(stderr, "kalimo: cannot make sure that only one Kalimo runs: %s\n", start.error.c_str());
+            return 1;
         case MainRoleStart::ThreadFailed:
             std::fprintf(stderr, "%s\n", start.error.c_str());
             return 1;
         case MainRoleStart::Ready: break;
     }
+    if (const std::string problem = settingsFileProblem(ctx.configFile); !problem.empty())
+        std::fprintf(stderr, "kalimo: %s\n", problem.c_str());
     // A channel killed without its close path leaves its heartbeat behind, and the idle watch
     // would wait for it for ever: forget it unless a channel is really running.
     if (!platform::instanceHeld(kAppFlatMutex)) Settings(ctx.configFile).clearAppFlatRunTick();
@@ -72,9 +80,20 @@ int runMainRole(AppContext& ctx, Process& process) {
     return status;
 }
 
-// A second download manager, channel window or web-info popup ends at once, without a word.
-bool firstInstance(const RoleRequest& role) {
-    return role.mutexName.empty() || platform::acquireInstance(role.mutexName);
+// A second download manager, channel window or web-info popup ends at once, without a word; one
+// that finds no safe place for its guard says so and ends.
+bool firstInstance(const RoleRequest& role, int& status) {
+    status = 0;
+    if (role.mutexName.empty()) return true;
+    std::string why;
+    switch (platform::acquireInstance(role.mutexName, &why)) {
+        case platform::InstanceGuard::Taken: return true;
+        case platform::InstanceGuard::Held: return false;
+        case platform::InstanceGuard::Unusable: break;
+    }
+    std::fprintf(stderr, "kalimo: cannot make sure that only one %s runs: %s\n", role.mutexName.c_str(), why.c_str());
+    status = 1;
+    return false;
 }
 
 }  // namespace
@@ -136,13 +155,14 @@ int main(int argc, char** argv) {
         if (!launcher::writeOfflinePages(launcher::offlinePageInput(ctx), launcher::offlinePagesDir(ctx), &error))
             std::fprintf(stderr, "kalimo: offline pages: %s\n", error.c_str());
     }
+    int status = 0;
     switch (role.role) {
         case Role::Main: return runMainRole(ctx, process);
         case Role::MusicCheck: return runMusicCheckRole(ctx, role.checkPath, role.checkNumber);
         case Role::AppManage: return runAppManageRole(ctx, role.argument);
-        case Role::DownloadManager: return firstInstance(role) ? runDownloadRole(ctx) : 0;
-        case Role::AppFlat: return firstInstance(role) ? runAppFlatRole(ctx, role.argument) : 0;
-        case Role::WebInfo: return firstInstance(role) ? runWebInfoRole(ctx, role.argument) : 0;
+        case Role::DownloadManager: return firstInstance(role, status) ? runDownloadRole(ctx) : status;
+        case Role::AppFlat: return firstInstance(role, status) ? runAppFlatRole(ctx, role.argument) : status;
+        case Role::WebInfo: return firstInstance(role, status) ? runWebInfoRole(ctx, role.argument) : status;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // kalimo-tool clipstore: builds and inspects clip stores ("btfc.xl"), for fixtures and trials.
 #include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "core/FileIO.h"
 #include "saver/ClipStore.h"
@@ -49,7 +50,7 @@ int pack(const std::vector<std::string>& args) {
     std::string error;
     for (std::size_t i = 2; i < a.words().size(); ++i) {
         ClipSource clip;
-        if (!parseClipArg(a.word(i), clip, error)) return fail(error);
+        if (!parseClipArg(a.word(i), clip, error)) return wrongUse(error);
         clips.push_back(std::move(clip));
     }
     std::vector<std::uint8_t> bytes;

@@ -1,6 +1,7 @@
 // kalimo-tool idle: the idle watch and the screensaver launch of the main role, alone (watch), a
 // program holding an idle inhibit over D-Bus (inhibit), and the lock chain (lock).
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
@@ -63,11 +64,11 @@ int watchCommand(const std::vector<std::string>& args) {
         if (args[i] == "--state-file" && i + 1 < args.size()) {
             stateFile = args[++i];
         } else if (args[i] == "--show-seconds" && i + 1 < args.size()) {
-            if (!parseInt(args[++i], 1, 86400, showSeconds)) return fail("--show-seconds must be 1-86400");
+            if (!parseInt(args[++i], 1, 86400, showSeconds)) return wrongUse("--show-seconds must be 1-86400");
         } else if (args[i] == "--plain") {
             plain = true;
         } else {
-            return fail(kWatchUsage);
+            return wrongUse(kWatchUsage);
         }
     }
     // SIGTERM / SIGINT end the watch; SIGUSR1 asks for a launch (as the tray's "预览屏保").
@@ -152,7 +153,7 @@ int watchCommand(const std::vector<std::string>& args) {
 
 int inhibitCommand(const std::vector<std::string>& args) {
     long long seconds = 0;
-    if (args.size() != 1 || !parseInt(args[0], 1, 86400, seconds)) return fail("usage: kalimo-tool idle inhibit SECONDS");
+    if (args.size() != 1 || !parseInt(args[0], 1, 86400, seconds)) return wrongUse("usage: kalimo-tool idle inhibit SECONDS");
     static int qtArgc = 1;
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
@@ -178,7 +179,7 @@ int inhibitCommand(const std::vector<std::string>& args) {
 }
 
 int lockCommand(const std::vector<std::string>& args) {
-    if (!args.empty()) return fail("usage: kalimo-tool idle lock");
+    if (!args.empty()) return wrongUse("usage: kalimo-tool idle lock");
     AppContext& ctx = app();
     setUpContext(ctx);
     static int qtArgc = 1;
@@ -198,12 +199,12 @@ int lockCommand(const std::vector<std::string>& args) {
 }
 
 int idleCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return fail("usage: kalimo-tool idle watch|inhibit|lock ...");
+    if (args.empty()) return wrongUse("usage: kalimo-tool idle watch|inhibit|lock ...");
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "watch") return watchCommand(rest);
     if (args[0] == "inhibit") return inhibitCommand(rest);
     if (args[0] == "lock") return lockCommand(rest);
-    return fail("usage: kalimo-tool idle watch|inhibit|lock ...");
+    return wrongUse("usage: kalimo-tool idle watch|inhibit|lock ...");
 }
 
 }  // namespace

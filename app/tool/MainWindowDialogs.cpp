@@ -1,5 +1,6 @@
 // kalimo-tool dialog main|settings|skin: the main window and its settings and skin windows alone.
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 #include "ToolDialog.h"
 
 #include "core/AppContext.h"
@@ -30,7 +31,7 @@ MainWindowSetup windowSetup() {
 }
 
 int mainDialog(const std::vector<std::string>& args) {
-    if (!args.empty()) return fail("usage: kalimo-tool dialog main");
+    if (!args.empty()) return wrongUse("usage: kalimo-tool dialog main");
     AppContext& ctx = app();
     // The autostart entry would start kalimo, not this tool.
     ctx.executablePath = ctx.executablePath.parent_path() / "kalimo";
@@ -42,7 +43,7 @@ int mainDialog(const std::vector<std::string>& args) {
 }
 
 int settingsDialog(const std::vector<std::string>& args) {
-    if (!args.empty()) return fail("usage: kalimo-tool dialog settings");
+    if (!args.empty()) return wrongUse("usage: kalimo-tool dialog settings");
     AppContext& ctx = app();
     ctx.executablePath = ctx.executablePath.parent_path() / "kalimo";
     Settings settings(ctx.configFile);
@@ -52,7 +53,7 @@ int settingsDialog(const std::vector<std::string>& args) {
 }
 
 int skinDialog(const std::vector<std::string>& args) {
-    if (!args.empty()) return fail("usage: kalimo-tool dialog skin");
+    if (!args.empty()) return wrongUse("usage: kalimo-tool dialog skin");
     // The skin window changes the main window behind it, as in the program.
     MainWindow window(windowSetup());
     window.open();

@@ -5,6 +5,7 @@
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
+#include "core/FileIO.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "launcher/ContentSite.h"
@@ -18,8 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace kalimo::tool {
 namespace {
@@ -35,11 +34,11 @@ int scanCommand(ToolArgs& a) {
     long long shown = 0;
     if (!a.number("--webinfo-id", 0, 2147483647, shown)) return a.fail();
     const std::string file = a.word(1);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot read " + file);
-    std::ostringstream html;
-    html << in.rdbuf();
-    ParamDecisions d = decideParameters(scanParameterPage(html.str()), version, static_cast<int>(shown));
+    FileReadStatus status;
+    const auto html = readWholeFile(file, std::uintmax_t(16) << 20, &status);
+    if (!html) return fail(cannotRead(file, status));
+    ParamDecisions d =
+        decideParameters(scanParameterPage(std::string(html->begin(), html->end())), version, static_cast<int>(shown));
     for (const auto& line : d.lines) std::printf("%s\n", line.c_str());
     if (d.lines.empty()) std::printf("no markers\n");
     return 0;

@@ -3,6 +3,7 @@
 #include "ToolApplication.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "core/AppContext.h"
 #include "core/Startup.h"
@@ -83,7 +84,7 @@ int playCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     file = fs::absolute(file, ec);
     const std::string ext = lowerExtension(file);
-    if (ext != ".sc_" && ext != ".swf") return fail("play needs an album (.sc_) or a Flash movie (.swf)");
+    if (ext != ".sc_" && ext != ".swf") return wrongUse("play needs an album (.sc_) or a Flash movie (.swf)");
     if (!fs::is_regular_file(file, ec)) {
         const bool missing = !fs::exists(fs::symlink_status(file, ec));
         return fail((missing ? "no such file " : "not a regular file: ") + file.string());

@@ -1,6 +1,7 @@
 // kalimo-tool playlist: inspect or prepare the playlist file "msc.xl" with the screensaver page's
 // own code, so that a script sees what the page shows and writes what the page writes.
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "saver/PlaylistFile.h"
 #include "saver/SaverPageModel.h"
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
     "       kalimo-tool playlist write FILE SONG|SONG,DURATION,FLAG...";
 
 int show(const std::vector<std::string>& files) {
-    if (files.empty()) return fail(kUsage);
+    if (files.empty()) return wrongUse(kUsage);
     int status = 0;
     SongNameCache names;
     for (const auto& name : files) {
@@ -72,20 +73,20 @@ bool looksLikeRecord(const std::string& word) {
 }
 
 int write(const std::vector<std::string>& args) {
-    if (args.empty()) return fail(kUsage);
+    if (args.empty()) return wrongUse(kUsage);
     std::vector<PlaylistRecord> records;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         PlaylistRecord r;
         if (looksLikeRecord(a)) {
             auto parsed = parsePlaylistText(a + "*");
-            if (parsed.size() != 1) return fail("not a record: " + a);
+            if (parsed.size() != 1) return wrongUse("not a record: " + a);
             r = parsed.front();
         } else {
             std::error_code ec;
             r = PlaylistRecord{fs::absolute(a, ec).string(), std::string(), std::string(kFlagUnchecked)};
         }
-        if (r.path.empty() || !isStorableRecord(r)) return fail("cannot be stored (',' or '*' in it): " + a);
+        if (r.path.empty() || !isStorableRecord(r)) return wrongUse("cannot be stored (',' or '*' in it): " + a);
         records.push_back(std::move(r));
     }
     // The page's save: the same normalisation of duration and flag, under the playlist's lock.
@@ -100,11 +101,11 @@ int write(const std::vector<std::string>& args) {
 }
 
 int playlistCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return fail(kUsage);
+    if (args.empty()) return wrongUse(kUsage);
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "show") return show(rest);
     if (args[0] == "write") return write(rest);
-    return fail(kUsage);
+    return wrongUse(kUsage);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "platform/ControlClient.h"
 #include "platform/ExecutablePath.h"
+#include "platform/RuntimeFolder.h"
 #include "shell/ControlProtocol.h"
 
 #include <unistd.h>
@@ -23,10 +24,11 @@ int saverCommand(const std::vector<std::string>& args) {
     if (!a.wordCount(1, 1)) return a.fail();
     if (!parseControlWord(a.word(0))) return a.fail("unknown saver request '" + a.word(0) + "'");
     const auto programDir = programDirectoryFor(platform::executablePath(), std::getenv("KALIMO_HOME"));
-    const auto socket = controlSocketPath(programDir, std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    const auto socket = controlSocketPath(programDir, platform::runtimeFolder().c_str(), ::getuid());
     const auto answer = platform::sendControlRequest(socket, args[0]);
     if (!answer.connected) {
-        std::fprintf(stderr, "kalimo-tool: Kalimo is not running (%s)\n", answer.error.c_str());
+        if (answer.untrusted) std::fprintf(stderr, "kalimo-tool: %s\n", answer.error.c_str());
+        else std::fprintf(stderr, "kalimo-tool: Kalimo is not running (%s)\n", answer.error.c_str());
         return 1;
     }
     if (answer.text.rfind("error", 0) == 0 || answer.text.empty()) {

@@ -1,5 +1,6 @@
 // kalimo-tool shortcuts: the system page's lists without windows, calling the same code.
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
@@ -42,7 +43,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
     ShortcutEnvironment env = ShortcutEnvironment::fromEnvironment();
     if (sub == "search" && (args.size() == 1 || (args.size() == 3 && args[1] == "--cancel-after"))) {
         long long cancelAfter = -1;
-        if (args.size() == 3 && !parseInt(args[2], 0, 3600000, cancelAfter)) return fail("--cancel-after MS");
+        if (args.size() == 3 && !parseInt(args[2], 0, 3600000, cancelAfter)) return wrongUse("--cancel-after MS");
         ShortcutJobs jobs(config, env);
         const auto start = std::chrono::steady_clock::now();
         jobs.requestSearch();
@@ -78,7 +79,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
     }
     if (sub == "confirm" && args.size() >= 2) {
         long long mode = 0;
-        if (!parseInt(args[1], 1, 3, mode)) return fail("confirm 1|2|3 [ROW]...");
+        if (!parseInt(args[1], 1, 3, mode)) return wrongUse("confirm 1|2|3 [ROW]...");
         const ShortcutSection& section = sectionFor(int(mode));
         ListManager manager(int(mode), mode == 1 ? std::vector<std::string>{} : std::vector<std::string>{},
                             mode == 1 ? availableSystemRecords(pathFinder(env.pathVariable)) : std::vector<ShortcutRecord>{});
@@ -93,7 +94,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
                 if (!found) return fail("no system program '" + args[i] + "' on this machine ('shortcuts table' lists them)");
             } else {
                 const auto eq = args[i].find('=');
-                if (eq == std::string::npos) return fail("ROW is NAME=PATH");
+                if (eq == std::string::npos) return wrongUse("ROW is NAME=PATH");
                 const std::string name = args[i].substr(0, eq), path = args[i].substr(eq + 1);
                 if (auto check = checkAddShortcut(mode == 3 && fs::is_directory(path) ? AddKind::Folder : AddKind::ProgramOrDocument, name, path))
                     return fail(check->message + " (" + args[i] + ")");
@@ -109,7 +110,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
     }
     if (sub == "launch" && args.size() == 3) {
         long long mode = 0, n = 0;
-        if (!parseInt(args[1], 1, 3, mode) || !parseInt(args[2], 1, 299, n)) return fail("launch 1|2|3 N");
+        if (!parseInt(args[1], 1, 3, mode) || !parseInt(args[2], 1, 299, n)) return wrongUse("launch 1|2|3 N");
         const auto texts = readSectionTexts(config, sectionFor(int(mode)));
         if (std::size_t(n) > texts.size() || texts[std::size_t(n - 1)].empty()) return fail("no shortcut T_" + args[2]);
         const ShortcutRecord record = parseShortcut(texts[std::size_t(n - 1)]);
@@ -118,7 +119,7 @@ int shortcutsCommand(const std::vector<std::string>& args) {
         std::printf("started %s\n", record.name.c_str());
         return 0;
     }
-    return fail(std::string("usage: ") + kUsage);
+    return wrongUse(std::string("usage: ") + kUsage);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // kalimo-tool theme: the theme maker and the theme list without windows, calling the same code.
 #include "ToolApplication.h"
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
@@ -90,7 +91,7 @@ int install(const std::vector<std::string>& args) {
             request.startPicture = fs::path(args[++i]);
         } else if (a == "--offset" && hasValue) {
             long long s = 0;
-            if (!parseInt(args[++i], 0, 100, s)) return fail("--offset is 0-100");
+            if (!parseInt(args[++i], 0, 100, s)) return wrongUse("--offset is 0-100");
             request.slider = int(s);
         } else if (a == "--icon" && hasValue) {
             const std::string iconArg = args[++i];
@@ -99,14 +100,14 @@ int install(const std::vector<std::string>& args) {
             IconChoice choice;
             if (eq == std::string::npos || at == std::string::npos || at < eq || !parseInt(iconArg.substr(0, eq), 1, 5, k) ||
                 !parseSquare(iconArg.substr(at + 1), choice.x, choice.y, choice.side))
-                return fail("--icon K=PHOTO@X,Y,SIDE with K 1-5 (1 computer, 2 documents, 3 network, 4 trash, 5 full trash)");
+                return wrongUse("--icon K=PHOTO@X,Y,SIDE with K 1-5 (1 computer, 2 documents, 3 network, 4 trash, 5 full trash)");
             choice.photo = iconArg.substr(eq + 1, at - eq - 1);
             request.icons[std::size_t(k - 1)] = choice;
         } else {
-            return fail(std::string("usage: ") + kUsage);
+            return wrongUse(std::string("usage: ") + kUsage);
         }
     }
-    if (!haveName) return fail("--name is required");
+    if (!haveName) return wrongUse("--name is required");
     const ThemePaths paths = programThemePaths();
     const InstallResult result = installTheme(request, paths);
     if (!result.ok) {
@@ -125,7 +126,7 @@ int themeCommand(const std::vector<std::string>& args) {
     const std::string sub = args.empty() ? "" : args[0];
     if (sub == "pack" && args.size() == 5 && args[3] == "--class") {
         long long cls = 0;
-        if (!parseInt(args[4], 51, 61, cls) || (cls != 51 && cls != 61)) return fail("--class is 51 (XP) or 61 (Win7)");
+        if (!parseInt(args[4], 51, 61, cls) || (cls != 51 && cls != 61)) return wrongUse("--class is 51 (XP) or 61 (Win7)");
         const ThemePackResult result = packThemeTemplate(args[1], args[2], int(cls));
         if (!result.ok) {
             std::fprintf(stderr, "kalimo-tool: %s\n", result.error.c_str());
@@ -184,7 +185,7 @@ int themeCommand(const std::vector<std::string>& args) {
     }
     if (sub == "icon" && args.size() == 6 && args[2] == "--square" && args[4] == "--out") {
         int x = 0, y = 0, side = 0;
-        if (!parseSquare(args[3], x, y, side)) return fail("--square X,Y,SIDE");
+        if (!parseSquare(args[3], x, y, side)) return wrongUse("--square X,Y,SIDE");
         RgbPicture photo;
         std::string error;
         if (!decodePictureFile(args[1], photo, &error))
@@ -195,7 +196,7 @@ int themeCommand(const std::vector<std::string>& args) {
         std::printf("%s: 128x128 icon\n", args[5].c_str());
         return 0;
     }
-    return fail(std::string("usage: ") + kUsage);
+    return wrongUse(std::string("usage: ") + kUsage);
 }
 
 }  // namespace

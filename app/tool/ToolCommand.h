@@ -14,7 +14,7 @@ struct CommandRegistration {
     CommandRegistration(const char* group, const char* usage, CommandFn fn);
 };
 
-// Prints "kalimo-tool: <message>" on stderr and returns 2 (the usage / error status).
+// Prints "kalimo-tool: <message>" on stderr and returns 1 (a failed operation; wrong use is 2).
 int fail(const std::string& message);
 
 // A whole decimal number in [lo, hi]; false (out untouched) for anything else.

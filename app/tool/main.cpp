@@ -1,5 +1,6 @@
 // kalimo-tool: headless work on albums, templates, settings and shows, for scripts and authors.
 #include "ToolCommand.h"
+#include "ToolStatus.h"
 
 #include "platform/web/WebModule.h"
 
@@ -30,6 +31,11 @@ CommandRegistration::CommandRegistration(const char* group, const char* usage, C
 }
 
 int fail(const std::string& message) {
+    std::fprintf(stderr, "kalimo-tool: %s\n", message.c_str());
+    return 1;
+}
+
+int wrongUse(const std::string& message) {
     std::fprintf(stderr, "kalimo-tool: %s\n", message.c_str());
     return 2;
 }

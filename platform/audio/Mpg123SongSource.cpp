@@ -1,6 +1,9 @@
 #include "platform/audio/Mpg123SongSource.h"
 
+#include "platform/RegularFile.h"
+
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -25,7 +28,14 @@ std::unique_ptr<Mpg123SongSource> Mpg123SongSource::open(const std::filesystem::
         mpg123_format(song->handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_open(song->handle_, file.c_str()) != MPG123_OK ||
+    // Through the one checked open: a FIFO named like a song would block for ever.
+    FileReadStatus status;
+    song->fd_ = openRegularFile(file, nullptr, &status);
+    if (song->fd_ < 0) {
+        error = file.string() + ": " + status.reason();
+        return nullptr;
+    }
+    if (mpg123_open_fd(song->handle_, song->fd_) != MPG123_OK ||
         mpg123_getformat(song->handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16) {
         error = file.string() + ": no playable MPEG audio";
@@ -41,6 +51,7 @@ Mpg123SongSource::~Mpg123SongSource() {
         mpg123_close(handle_);
         mpg123_delete(handle_);
     }
+    if (fd_ >= 0) ::close(fd_);
 }
 
 int Mpg123SongSource::read(std::int16_t* out, int frames) {

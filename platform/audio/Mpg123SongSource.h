@@ -25,6 +25,7 @@ private:
     ::mpg123_handle_struct* handle_ = nullptr;
     int rate_ = 0;
     int channels_ = 0;
+    int fd_ = -1;  // the song's file; libmpg123 reads it but leaves closing it to us
 };
 
 }  // namespace kalimo::platform

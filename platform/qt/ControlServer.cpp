@@ -1,6 +1,7 @@
 #include "platform/qt/ControlServer.h"
 
 #include "platform/ControlClient.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -53,15 +54,14 @@ std::string ControlServer::listen(const std::filesystem::path& socket, bool priv
             QTimer::singleShot(kRequestTimeoutMs, client, [client] { client->abort(); });
             QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
                 QByteArray request = client->property("kalimoRequest").toByteArray() + client->readAll();
-                const int newline = request.indexOf('\n');
-                if (newline < 0 && request.size() <= qsizetype(kMaxControlRequest)) {
+                const ControlRequestRead read =
+                    readControlRequest(std::string_view(request.constData(), std::size_t(request.size())));
+                if (read.kind == ControlRequestRead::NeedMore) {
                     client->setProperty("kalimoRequest", request);
                     return;
                 }
-                const auto word = newline >= 0 && newline == request.size() - 1
-                                      ? parseControlWord(std::string_view(request.constData(), std::size_t(request.size())))
-                                      : std::nullopt;
-                const std::string answer = word ? handler_(*word) : std::string("error: unknown request\n");
+                const std::string answer = read.kind == ControlRequestRead::Word ? handler_(read.word)
+                                                                                 : std::string("error: unknown request\n");
                 client->write(answer.data(), qint64(answer.size()));
                 client->flush();
                 client->disconnectFromServer();

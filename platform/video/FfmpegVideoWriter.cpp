@@ -1,5 +1,6 @@
 #include "platform/video/FfmpegVideoWriter.h"
 
+#include "platform/OutputFile.h"
 #include "platform/video/Rgb565ToYuv.h"
 
 extern "C" {
@@ -416,9 +417,15 @@ bool FfmpegVideoWriter::open(const fs::path& target, const VideoFormat& format, 
         error = "unsupported video size or frame rate";
         return false;
     }
+    // A link to a regular file is written through; a folder or device under the name is refused.
+    const auto resolved = outputTarget(target, &error);
+    if (!resolved) return false;
     d.format = format;
-    d.target = target;
-    d.temporary = target.parent_path() / ("." + target.filename().string() + ".part-" + std::to_string(::getpid()));
+    d.target = *resolved;
+    // An export killed mid-way leaves its part file; the next export of the same target clears it.
+    const std::string partPrefix = "." + d.target.filename().string() + ".part-";
+    removeDeadTemporaries(d.target.parent_path(), partPrefix);
+    d.temporary = d.target.parent_path() / (partPrefix + std::to_string(::getpid()));
     int rc = avformat_alloc_output_context2(&d.out, nullptr, "mp4", d.temporary.c_str());
     if (rc < 0 || !d.out) {
         error = "cannot make an MP4 file: " + avError(rc);
@@ -528,6 +535,7 @@ bool FfmpegVideoWriter::finish(std::string& error) {
     fs::rename(d.temporary, d.target, ec);
     if (ec) {
         error = "cannot write " + d.target.string() + ": " + ec.message();
+        abort();  // the finished video goes with its temporary; the old target stays
         return false;
     }
     d.temporary.clear();

@@ -5,6 +5,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -249,6 +251,38 @@ TEST(AlbumToolTest, BadInputsFailWithOneLineReasons) {
     EXPECT_NE(gap.status, 0);
     EXPECT_NE(gap.err.find("missing frame_2"), std::string::npos) << gap.err;
     EXPECT_FALSE(fs::exists(f.temp / "gap.ef_"));
+}
+
+TEST(AlbumToolTest, OutputsNeverReplaceAFolderPipeOrDevice) {
+    Fixture f;
+    fs::create_directory(f.temp / "folder.sc_");
+    ASSERT_EQ(::mkfifo((f.temp / "pipe.sc_").c_str(), 0600), 0);
+    std::vector<std::pair<std::string, const char*>> targets = {{"folder.sc_", "is a folder"}, {"pipe.sc_", "is a named pipe"}};
+    if (::mknod((f.temp / "disk").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) targets.push_back({"disk", "is a device"});
+    ASSERT_EQ(tool({"template", "pack", f.templateDir.string(), f.templateFile.string()}).status, 0);
+    for (const auto& [name, says] : targets) {
+        SCOPED_TRACE(name);
+        const fs::path out = f.temp / name;
+        const auto type = fs::symlink_status(out).type();
+        const auto packed = tool({"template", "pack", f.templateDir.string(), out.string()});
+        EXPECT_EQ(packed.status, 1);
+        EXPECT_NE(packed.err.find(says), std::string::npos) << packed.err;
+        const auto made = tool({"album", "make", "--template", f.templateFile.string(), "--photos",
+                                f.photoDir.string(), "--out", out.string()});
+        EXPECT_EQ(made.status, 1);
+        EXPECT_NE(made.err.find(says), std::string::npos) << made.err;
+        EXPECT_EQ(fs::symlink_status(out).type(), type);
+    }
+    // A link to an album is written through: the link stays, the album behind it is new.
+    fs::create_directory(f.temp / "albums");
+    writeText(f.temp / "albums" / "real.sc_", "old");
+    fs::create_symlink(f.temp / "albums" / "real.sc_", f.temp / "link.sc_");
+    ASSERT_EQ(tool({"album", "make", "--template", f.templateFile.string(), "--photos", f.photoDir.string(), "--out",
+                    (f.temp / "link.sc_").string()})
+                  .status,
+              0);
+    EXPECT_TRUE(fs::is_symlink(f.temp / "link.sc_"));
+    EXPECT_EQ(tool({"album", "info", (f.temp / "albums" / "real.sc_").string()}).status, 0);
 }
 
 TEST(AlbumToolTest, PicturesThatDoNotDecodeAreRefusedByName) {

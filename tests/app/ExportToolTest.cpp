@@ -15,6 +15,11 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -202,6 +207,58 @@ TEST(ExportToolTest, FailuresLeaveNothingBehind) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
     EXPECT_TRUE(f.leftovers().empty());
+}
+
+TEST(ExportToolTest, NoWaitOnAPipeAndNoVideoOverAFolderOrDevice) {
+    ExportFixture f;
+    ASSERT_EQ(::mkfifo((f.temp / "song.mp3").c_str(), 0600), 0);
+    fs::create_directory(f.temp / "folder.mp4");
+    const bool device = ::mknod((f.temp / "disk").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (device) fs::create_symlink(f.temp / "disk", f.temp / "to-disk.mp4");
+    struct Case {
+        std::vector<std::string> extra;
+        const char* out;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {{"--music", (f.temp / "song.mp3").string()}, "a.mp4", "not a regular file"},
+        {{"--no-music"}, "folder.mp4", "is a folder"},
+    };
+    if (device) cases.insert(cases.end(), {{{"--no-music"}, "disk", "is a device"}, {{"--no-music"}, "to-disk.mp4", "link to a device"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const fs::path out = f.temp / c.out;
+        const auto before = fs::symlink_status(out).type();
+        // The whole show, no --seconds: a refusal must come before any frame is rendered.
+        std::vector<std::string> args = {"20", KALIMO_TOOL_BIN, "export", f.album.string(), "--out", out.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult r = runProgram("/usr/bin/timeout", args, {"KALIMO_HOME=" + f.temp.path().string()});
+        EXPECT_EQ(r.status, 1) << "(124: it blocked) " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("frames"), std::string::npos) << "rendering began: " << r.err;
+        EXPECT_EQ(fs::symlink_status(out).type(), before);
+    }
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(f.temp / "disk"));
+    }
+    EXPECT_TRUE(f.leftovers().empty());
+}
+
+TEST(ExportToolTest, PartFilesOfKilledExportsGoWithTheNextExport) {
+    ExportFixture f;
+    const pid_t dead = ::fork();  // a process that has ended stands for an export killed mid-way
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path killed = f.temp / (".x.mp4.part-" + std::to_string(dead));
+    const fs::path running = f.temp / (".x.mp4.part-" + std::to_string(::getpid()));
+    writeText(killed, "half a video");
+    writeText(running, "another export still writing");
+    const RunResult r = f.tool({"export", f.album.string(), "--out", (f.temp / "x.mp4").string(), "--seconds", "1",
+                                "--fps", "30", "--no-music"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::is_regular_file(f.temp / "x.mp4"));
 }
 
 TEST(ExportToolTest, AbortedWriterRemovesItsTemporaryAndKeepsTheOldFile) {

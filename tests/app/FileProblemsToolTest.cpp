@@ -34,12 +34,12 @@ TEST(FileProblemsToolTest, AFifoOrDeviceInPlaceOfAFileIsRefusedAtOnce) {
         int status;
     };
     const std::vector<Case> cases = {
-        {{"config", "get", fifo.string(), "S", "K"}, 2},
-        {{"config", "set", fifo.string(), "S", "K", "1"}, 2},
-        {{"config", "delete", fifo.string(), "S", "K"}, 2},
-        {{"config", "get", "/dev/zero", "S", "K"}, 2},
-        {{"scene", "dump", fifo.string()}, 2},
-        {{"croptable", "rebuild", photos.string()}, 2},
+        {{"config", "get", fifo.string(), "S", "K"}, 1},
+        {{"config", "set", fifo.string(), "S", "K", "1"}, 1},
+        {{"config", "delete", fifo.string(), "S", "K"}, 1},
+        {{"config", "get", "/dev/zero", "S", "K"}, 1},
+        {{"scene", "dump", fifo.string()}, 1},
+        {{"croptable", "rebuild", photos.string()}, 1},
         {{"album", "make", "--template", (temp / "Love.ef_").string(), "--photos", photos.string(), "--out",
           (temp / "out.sc_").string()},
          1},
@@ -63,17 +63,18 @@ TEST(FileProblemsToolTest, SettingsRefusalsSayWhy) {
     struct Case {
         std::vector<std::string> args;
         const char* says;
+        int status;  // 2: a name the file cannot hold (wrong use); 1: the write failed
     };
     const std::vector<Case> refused = {
-        {{"config", "set", file, "S", "A=B", "2"}, "'='"},
-        {{"config", "set", file, "X]Y", "K", "2"}, "']'"},
-        {{"config", "set", file, "X\nY", "K", "2"}, "line break"},
-        {{"config", "set", file, "S", "", "2"}, "empty"},
-        {{"config", "set", (temp / "cfty.xl" / "below").string(), "S", "K", "2"}, "Not a directory"},
+        {{"config", "set", file, "S", "A=B", "2"}, "'='", 2},
+        {{"config", "set", file, "X]Y", "K", "2"}, "']'", 2},
+        {{"config", "set", file, "X\nY", "K", "2"}, "line break", 2},
+        {{"config", "set", file, "S", "", "2"}, "empty", 2},
+        {{"config", "set", (temp / "cfty.xl" / "below").string(), "S", "K", "2"}, "Not a directory", 1},
     };
     for (const auto& c : refused) {
         const auto r = toolWithDeadline(c.args);
-        EXPECT_EQ(r.status, 2) << c.args[3] << "/" << c.args[4];
+        EXPECT_EQ(r.status, c.status) << c.args[3] << "/" << c.args[4];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(readText(file), "[S]\r\nA=1\r\n");
@@ -84,7 +85,7 @@ TEST(FileProblemsToolTest, SettingsRefusalsSayWhy) {
     for (const auto& args : {std::vector<std::string>{"config", "get", file, "S", "A"},
                              std::vector<std::string>{"config", "set", file, "S", "A", "2"}}) {
         const auto r = toolWithDeadline(args);
-        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.status, 1) << args[1];
         EXPECT_NE(r.err.find("too large"), std::string::npos) << args[1] << ": " << r.err;
     }
     EXPECT_EQ(fs::file_size(file), 50u << 20);
@@ -103,7 +104,7 @@ TEST(FileProblemsToolTest, SceneScriptsHaveTheLimitOfAnyItem) {
 
     fs::resize_file(temp / "ScreenSave.ini", (40u << 20) + 1);
     dumped = toolWithDeadline({"scene", "dump", (temp / "ScreenSave.ini").string()});
-    EXPECT_EQ(dumped.status, 2);
+    EXPECT_EQ(dumped.status, 1);
     EXPECT_NE(dumped.err.find("too large (more than 40 MiB)"), std::string::npos) << dumped.err;
 }
 

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,57 @@ TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
     EXPECT_TRUE(fs::exists(home / "TempAlbumMp3.mp3"));
     EXPECT_EQ(config.readString("DownLoad", "FLAG"), "1");
     EXPECT_EQ(config.readString("DownLoad", "DL_1"), "1,http://h/a,a");
+}
+
+TEST_F(RoleProcessTest, ASecondStartGivesUpOnAStoppedFirstAndSaysSo) {
+    Background first({}, env());
+    const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+    ::kill(first.pid(), SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    const auto second = test::runProgram("/usr/bin/timeout", {"30", KALIMO_BIN}, env());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "waited on the stopped copy";
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("stopped"), std::string::npos) << second.err;
+    const auto saver = test::runProgram("/usr/bin/timeout", {"30", KALIMO_TOOL_BIN, "saver", "state"}, env());
+    EXPECT_EQ(saver.status, 1) << saver.err;
+    EXPECT_NE(saver.err.find("stopped"), std::string::npos) << saver.err;
+    ::kill(first.pid(), SIGCONT);
+    EXPECT_EQ(platform::sendControlRequest(socket, "exit", 5000).text, "ok\n");
+}
+
+TEST_F(RoleProcessTest, WithoutARuntimeFolderAFolderOfAnotherUserIsRefusedAloud) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    // No $XDG_RUNTIME_DIR: the guard and the socket live in TMPDIR/kalimo-UID, which someone else
+    // made first.
+    TempDir tmp;
+    const fs::path planted = tmp / ("kalimo-" + std::to_string(::getuid()));
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::all);
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    const std::vector<std::string> bare = {"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=",
+                                           "TMPDIR=" + tmp.path().string(), "QT_QPA_PLATFORM=offscreen"};
+    const auto started = test::runProgram("/usr/bin/timeout", {"30", KALIMO_BIN}, bare);
+    EXPECT_EQ(started.status, 1) << started.err;
+    EXPECT_NE(started.err.find("belongs to another user"), std::string::npos) << started.err;
+    EXPECT_TRUE(fs::is_empty(planted)) << "nothing of ours goes into another user's folder";
+    const auto saver = test::runProgram("/usr/bin/timeout", {"30", KALIMO_TOOL_BIN, "saver", "state"}, bare);
+    EXPECT_EQ(saver.status, 1);
+    EXPECT_NE(saver.err.find("another user"), std::string::npos) << saver.err;
+
+    // Our own private folder: the program starts, and its guard and socket are there.
+    fs::remove_all(planted);
+    Background program({}, bare);
+    const auto socket = controlSocketPath(home.path(), planted.c_str(), ::getuid());
+    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+    struct stat st {};
+    ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(lockHeld(planted, "KALIMO_ACTIVE"));
+    const auto state = test::runProgram(KALIMO_TOOL_BIN, {"saver", "state"}, bare);
+    EXPECT_EQ(state.status, 0) << state.err;
+    platform::sendControlRequest(socket, "exit");
 }
 
 TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {

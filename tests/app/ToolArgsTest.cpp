@@ -147,5 +147,29 @@ TEST(ToolArgs, ErrorsOfTheProgramRepeatTheUsage) {
     }
 }
 
+TEST(ToolArgs, AFailedOperationIsOneWrongUseIsTwo) {
+    test::TempDir home;
+    const std::vector<std::string> env{"KALIMO_HOME=" + home.path().string()};
+    const std::string missing = (home / "missing").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"scene", "dump", missing}, 1},
+        {{"params", "scan", missing}, 1},
+        {{"clipstore", "info", missing}, 1},
+        {{"config", "set", (home / "no" / "cfty.xl").string(), "S", "K", "1"}, 1},
+        {{"config", "set", (home / "cfty.xl").string(), "S", "A=B", "1"}, 2},
+        {{"playlist", "write"}, 2},
+        {{"idle", "inhibit", "soon"}, 2},
+        {{"theme", "install", "T.Theme_", "--offset", "200"}, 2},
+    };
+    for (const auto& c : cases) {
+        const test::RunResult r = test::runProgram(KALIMO_TOOL_BIN, c.args, env);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("kalimo-tool: ", 0), 0u) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace kalimo::tool

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kalimo {
 namespace {
@@ -100,6 +102,59 @@ TEST(FileIOTest, TemporariesOfDeadWritersAreRemovedByTheNextWrite) {
     EXPECT_TRUE(fs::exists(dir / notOurs)) << "not of the temporaries' pattern";
     EXPECT_TRUE(fs::is_directory(dir / ("album.sc_.tmp-" + std::to_string(dead) + "-fedcba9876543210")));
     EXPECT_EQ(test::readText(dir / "album.sc_"), "new album");
+}
+
+TEST(FileIOTest, OutputsNeverReplaceWhatIsNotARegularFile) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A character device like the system's disks (as root; the same numbers as /dev/null).
+    const bool device = ::mknod((dir / "disk").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    fs::create_symlink(dir / "fifo", dir / "to-fifo");
+    fs::create_symlink(dir / "disk", dir / "to-disk");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"folder", "is a folder"}, {"fifo", "is a named pipe"}, {"to-fifo", "link to a named pipe"},
+        {"dangling", "link to nothing"},
+    };
+    if (device) cases.insert(cases.end(), {{"disk", "is a device"}, {"to-disk", "link to a device"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = fs::symlink_status(dir / c.name).type();
+        std::string why;
+        EXPECT_FALSE(writeFileAtomic(dir / c.name, "an album", &why));
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(fs::symlink_status(dir / c.name).type(), before);
+    }
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(dir / "disk"));
+    }
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST(FileIOTest, ALinkToARegularFileIsWrittenThrough) {
+    TempDir dir;
+    fs::create_directories(dir / "real");
+    fs::create_directories(dir / "links");
+    test::writeText(dir / "real" / "cfty.xl", "old");
+    ::chmod((dir / "real" / "cfty.xl").c_str(), 0640);
+    fs::create_symlink("../real/cfty.xl", dir / "links" / "one");  // relative to the link's folder
+    fs::create_symlink(dir / "links" / "one", dir / "links" / "two");  // a chain
+    for (const char* name : {"one", "two"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeFileAtomic(dir / "links" / name, std::string("new ") + name));
+        EXPECT_TRUE(fs::is_symlink(dir / "links" / name));
+        EXPECT_EQ(test::readText(dir / "real" / "cfty.xl"), std::string("new ") + name);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "real" / "cfty.xl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "links"), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 namespace kalimo {
@@ -104,9 +106,9 @@ struct MainRoleFixture : ::testing::Test {
         in.kalimoHome = dir.path().c_str();
         in.commandLine = "/opt/kalimo/kalimo";
         commonStartup(ctx, in);
-        hooks.acquireInstance = [this](const std::string& name) {
+        hooks.acquireInstance = [this](const std::string& name, std::string*) {
             calls.push_back("guard " + name);
-            return true;
+            return platform::InstanceGuard::Taken;
         };
         hooks.startThreads = [this](AppContext&) {
             calls.push_back("threads");
@@ -156,13 +158,24 @@ TEST_F(MainRoleFixture, FreshInstallWritesNoConfigFile) {
 }
 
 TEST_F(MainRoleFixture, SecondCopyTouchesNothing) {
-    hooks.acquireInstance = [](const std::string&) { return false; };
     test::writeText(dir / "TempAlbumMp3.mp3", "the running copy plays this");
     test::writeText(dir / "cfty.xl", "[DownLoad]\r\nFLAG=1\r\n");
-    EXPECT_EQ(startMainRole(ctx, hooks).state, MainRoleStart::AlreadyRunning);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(fs::exists(dir / "TempAlbumMp3.mp3"));
-    EXPECT_EQ(test::readText(dir / "cfty.xl"), "[DownLoad]\r\nFLAG=1\r\n");
+    // Held by a running copy, or no safe place for the guard (said, never silent).
+    for (const auto guard : {platform::InstanceGuard::Held, platform::InstanceGuard::Unusable}) {
+        hooks.acquireInstance = [guard](const std::string&, std::string* why) {
+            *why = "/tmp/kalimo-0 belongs to another user";
+            return guard;
+        };
+        const MainRoleResult r = startMainRole(ctx, hooks);
+        EXPECT_EQ(r.state, guard == platform::InstanceGuard::Held ? MainRoleStart::AlreadyRunning
+                                                                  : MainRoleStart::GuardFailed);
+        if (guard == platform::InstanceGuard::Unusable) {
+            EXPECT_EQ(r.error, "/tmp/kalimo-0 belongs to another user");
+        }
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(fs::exists(dir / "TempAlbumMp3.mp3"));
+        EXPECT_EQ(test::readText(dir / "cfty.xl"), "[DownLoad]\r\nFLAG=1\r\n");
+    }
 }
 
 TEST_F(MainRoleFixture, ThreadFailureStopsTheSequence) {
@@ -213,6 +226,21 @@ TEST(StartupTest, SharedDataIsCopiedInOnceAndNeverOverTheUsersFiles) {
     fs::remove(user / "Data" / "屏保相册" / "演示相册.sc_");
     EXPECT_EQ(seedFromSharedData(shared, user), 0);  // deleted by the user: stays deleted
     EXPECT_FALSE(fs::exists(user / "Data" / "屏保相册" / "演示相册.sc_"));
+}
+
+TEST(StartupTest, SettingsThatCannotBeReadAreSaid) {
+    test::TempDir dir;
+    EXPECT_EQ(settingsFileProblem(dir / "cfty.xl"), "") << "a first start has none yet";
+    test::writeText(dir / "cfty.xl", "[CONFIG]\r\nW_TIME=5\r\n");
+    EXPECT_EQ(settingsFileProblem(dir / "cfty.xl"), "");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"folder", "not a regular file"}, {"fifo", "not a regular file"}}) {
+        const std::string said = settingsFileProblem(dir / name);
+        EXPECT_NE(said.find(reason), std::string::npos) << said;
+        EXPECT_NE(said.find("默认设置"), std::string::npos) << said;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <chrono>
 #include <thread>
 
@@ -129,6 +130,44 @@ TEST(FileFetch, CancelOfSilentTransferRemovesOnlyTheTemporary) {
     EXPECT_EQ(r.outcome, FetchOutcome::Cancelled);
     EXPECT_EQ(test::readText(dir / "a"), "old");
     EXPECT_TRUE(onlyTarget(dir.path()));
+}
+
+// A transfer during which the target turns into a folder, so that the final rename fails.
+struct TargetTurnsIntoAFolder final : Transfer {
+    fs::path target;
+    TransferStatus get(const std::string&, TransferSink& sink) override {
+        if (!sink.begin(200, 3)) return {TransferStatus::Stopped, {}};
+        fs::create_directory(target);
+        test::writeText(target / "inside", "x");
+        sink.data("new", 3);
+        return {TransferStatus::Complete, {}};
+    }
+};
+
+TEST(FileFetch, ATargetThatCannotTakeTheFileLeavesNoTemporary) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const auto& [name, says] : std::vector<std::pair<const char*, const char*>>{{"folder", "is a folder"},
+                                                                                     {"fifo", "is a named pipe"}}) {
+        FakeTransfer t;
+        t.contentLength = 3;
+        t.chunks = {"new"};
+        Flagged p;
+        const FetchResult r = fetchFile(t, "http://h/a", dir / name, p);
+        EXPECT_EQ(r.outcome, FetchOutcome::Failed) << name;
+        EXPECT_NE(r.reason.find(says), std::string::npos) << r.reason;
+        EXPECT_EQ(t.calls, 0) << name << ": nothing is fetched for a target that cannot take it";
+    }
+    // The target changes under a transfer: the rename fails, and its temporary goes with it.
+    TargetTurnsIntoAFolder t;
+    t.target = dir / "late";
+    Flagged p;
+    const FetchResult r = fetchFile(t, "http://h/a", t.target, p);
+    EXPECT_EQ(r.outcome, FetchOutcome::Failed);
+    EXPECT_NE(r.reason.find("cannot replace the file"), std::string::npos) << r.reason;
+    EXPECT_TRUE(onlyTarget(dir.path()));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 }
 
 // Through libcurl, against the loopback server.
