@@ -129,7 +129,7 @@ void ContentView::load(const std::string& siteUrl, const std::string& offlineUrl
     offline_ = siteUrl.empty();
     requested_ = offline_ ? offlineUrl_ : QUrl(QString::fromStdString(siteUrl));
     wait_.stop();
-    if (!offline_) wait_.start();
+    settled_ = false;
     view_->load(requested_);
 }
 
@@ -141,8 +141,13 @@ void ContentView::reload() {
 std::string ContentView::shownUrl() const { return view_->url().toString().toStdString(); }
 
 void ContentView::loadingChanged(const QWebEngineLoadingInfo& info) {
+    // Once the page is there, later navigations of the user (a "kalimo:" link among them) are theirs.
+    if (settled_ || info.url().scheme().compare("kalimo", Qt::CaseInsensitive) == 0) return;
     switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
+            // Counted from the request on the wire: the engine's own first start is not the site's.
+            if (!offline_ && !wait_.isActive()) wait_.start();
+            return;
         case QWebEngineLoadingInfo::LoadStoppedStatus: return;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             // An error status of the site is its error page: the offline copy serves instead.
@@ -151,6 +156,7 @@ void ContentView::loadingChanged(const QWebEngineLoadingInfo& info) {
                 return;
             }
             if (!offline_) wait_.stop();
+            settled_ = true;
             return;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             // Aborted by a newer load (a reload, a click during the load): that one reports itself.

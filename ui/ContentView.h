@@ -57,6 +57,7 @@ private:
     QUrl requested_;
     QUrl offlineUrl_;
     bool offline_ = false;
+    bool settled_ = false;  // the asked-for page (or its stand-in) is shown
     QTimer wait_;
 };
 
