@@ -10,8 +10,7 @@ namespace kalimo::test {
 
 class Background {
 public:
-    // `env` entries ("NAME=value") replace the test's own variables of the same name; an entry
-    // "NAME" without "=" leaves that variable out.
+    // `env` entries ("NAME=value") replace the test's own variables of the same name.
     Background(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env);
     ~Background();
     Background(const Background&) = delete;
