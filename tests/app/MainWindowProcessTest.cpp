@@ -296,7 +296,11 @@ TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAl
     {
         // The album chosen: a launch plays it, and the idle watch reports the launch.
         test::writeText(home / "cfty.xl", "[CONFIG]\r\nLAST_TYPE=0\r\nLAST_SEL_1=家庭\r\n");
-        Background program(KALIMO_BIN, {}, env());
+        // The album alone, without a Flash clip: the web engine crashes on the offscreen platform.
+        TempDir noRuffle;
+        auto e = env();
+        e.push_back("KALIMO_RUFFLE_DIR=" + noRuffle.path().string());
+        Background program(KALIMO_BIN, {}, e);
         ASSERT_FALSE(state().isEmpty());
         EXPECT_EQ(platform::sendControlRequest(socket, "launch").text, "ok\n");
         QJsonObject s;
