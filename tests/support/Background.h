@@ -10,7 +10,8 @@ namespace kalimo::test {
 
 class Background {
 public:
-    // `env` entries ("NAME=value") replace the test's own variables of the same name.
+    // `env` entries ("NAME=value") replace the test's own variables of the same name; an entry
+    // "NAME" without "=" leaves that variable out.
     Background(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env);
     ~Background();
     Background(const Background&) = delete;

@@ -30,7 +30,8 @@ std::string readText(const std::filesystem::path& file);
 // A plain grey JPEG (every pixel `level`) of the given size, for photo fixtures.
 std::vector<unsigned char> greyJpeg(int width, int height, int level = 128);
 
-// Runs a program with arguments (no shell), with extra "NAME=value" environment entries.
+// Runs a program with arguments (no shell), with extra "NAME=value" environment entries ("NAME"
+// alone leaves that variable out).
 // Returns its exit status (or -1 when it could not start / died by a signal) and its output.
 struct RunResult {
     int status = -1;
