@@ -20,10 +20,10 @@
 namespace kalimo {
 
 // The lock of one file's read-modify-write, shared by every writer of that file in every process,
-// session and user: a lock file ".NAME.lock" beside the file (opened without following links;
-// where the folder cannot hold one, a lock file in $XDG_RUNTIME_DIR or /tmp, said once on stderr).
-// ConfigStore::update takes it for INI files; take it yourself around the read-modify-write of a
-// file of another kind, such as the playlist "msc.xl":
+// session and user: an flock on the folder that holds the file, which leaves nothing beside it
+// (where the folder cannot be opened, a lock file in $XDG_RUNTIME_DIR or /tmp, said once on
+// stderr). ConfigStore::update takes it for INI files; take it yourself around the
+// read-modify-write of a file of another kind, such as the playlist "msc.xl":
 //
 //     {
 //         FileWriteLock lock(file);          // waits for the other writers of `file`
@@ -31,8 +31,8 @@ namespace kalimo {
 //         writeFileAtomic(file, changed);    // ... and replace, all under the lock
 //     }
 //
-// Hold it only that long, and never call ConfigStore's writes on the same file while holding it:
-// a second lock of one file in one process waits for ever.
+// Hold it only that long, and never call ConfigStore's writes on a file of the same folder while
+// holding it: a second lock of one folder in one process waits for ever.
 using FileWriteLock = platform::DataFileLock;
 
 // The outcome of a write: converts to true on success; otherwise says why, in words.

@@ -28,19 +28,22 @@ private:
 
 // The lock that serialises read-modify-write cycles on one data file ("cfty.xl", "msc.xl", a
 // "Photo.ini", …). Every writer of the file takes this same lock, whatever its process, session or
-// runtime folder: a lock file beside the data file, "." + its name + ".lock", opened without
-// following a link. When that folder cannot hold one (read-only, not ours, a link planted there),
-// the lock file lives in runtimeDir() instead and the process says so once on stderr.
+// runtime folder: an flock on the folder that holds the file, so that nothing is left beside the
+// user's files (a lock file there would be litter in a photo folder). The lock covers every data
+// file of that folder. Where the folder cannot be opened (no read permission), the lock is a file
+// in runtimeDir() named after the data file instead, and the process says so once on stderr; where
+// there is no folder there is nothing to guard (the write fails by itself) and nothing is held.
+// An empty lock file ".NAME.lock" that an earlier version left beside the data file is removed.
 //
-// Hold it only around the read, the change and the atomic rename; never take it twice for one
-// file in one thread (a second lock of the same file in the same process waits for ever).
+// Hold it only around the read, the change and the atomic rename; never take a second one for a
+// file of the same folder in the same thread (it would wait for ever).
 class DataFileLock {
 public:
     explicit DataFileLock(const std::filesystem::path& dataFile);
     DataFileLock(const DataFileLock&) = delete;
     DataFileLock& operator=(const DataFileLock&) = delete;
     bool held() const { return lock_.held(); }
-    // Where the lock was taken: lockFileFor(dataFile), or the fallback in runtimeDir().
+    // What was locked: the data file's folder, or the fallback lock file in runtimeDir().
     const std::filesystem::path& lockFile() const { return lockFile_; }
 
 private:
@@ -48,7 +51,7 @@ private:
     std::filesystem::path lockFile_;
 };
 
-// The lock file beside a data file: "DIR/.NAME.lock".
+// The lock file an earlier version kept beside a data file: "DIR/.NAME.lock".
 std::filesystem::path lockFileFor(const std::filesystem::path& dataFile);
 // The fallback lock file in runtimeDir(), named after the data file's absolute path.
 std::filesystem::path runtimeLockFileFor(const std::filesystem::path& dataFile);

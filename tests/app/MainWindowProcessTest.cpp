@@ -120,7 +120,8 @@ TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
     e.push_back("QTWEBENGINE_DISABLE_SANDBOX");
     Background program(KALIMO_BIN, {}, e);
     ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
-    EXPECT_TRUE(waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }))
+    // The probe gives a player that never answers 90 s.
+    EXPECT_TRUE(waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }, 120000))
         << state()["saverPage"].toObject()["flashPlayer"].toString().toStdString();
     EXPECT_EQ(exitThroughSocket(program), 0);
 }
@@ -129,7 +130,15 @@ TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
 // (shortened here): the web engine starts then, and as root, where it refuses to run with its
 // sandbox, the program itself must have switched the sandbox off, or the whole program ends.
 TEST_F(MainWindowProcessTest, TheParameterPageLoadsWithoutEndingTheProgramAsRoot) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    // On a display of its own, as a user runs it.
+    int display = 120;
+    while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") && display < 220) ++display;
+    Background xserver("/usr/bin/Xvfb", {":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"}, {});
+    ASSERT_TRUE(waitUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); })) << "no X server";
     auto e = env();
+    e.push_back("DISPLAY=:" + std::to_string(display));
+    e.push_back("QT_QPA_PLATFORM=xcb");
     e.push_back("QTWEBENGINE_DISABLE_SANDBOX");  // as a user starts it
     e.push_back("KALIMO_TEST_UPDATE_CHECK_DELAY_MS=500");
     e.push_back("KALIMO_WEB_SITE=http://127.0.0.1:9");  // nothing listens: the load fails at once
@@ -287,7 +296,11 @@ TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAl
     {
         // The album chosen: a launch plays it, and the idle watch reports the launch.
         test::writeText(home / "cfty.xl", "[CONFIG]\r\nLAST_TYPE=0\r\nLAST_SEL_1=家庭\r\n");
-        Background program(KALIMO_BIN, {}, env());
+        // The album alone, without a Flash clip: the web engine crashes on the offscreen platform.
+        TempDir noRuffle;
+        auto e = env();
+        e.push_back("KALIMO_RUFFLE_DIR=" + noRuffle.path().string());
+        Background program(KALIMO_BIN, {}, e);
         ASSERT_FALSE(state().isEmpty());
         EXPECT_EQ(platform::sendControlRequest(socket, "launch").text, "ok\n");
         QJsonObject s;
