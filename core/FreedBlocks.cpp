@@ -39,6 +39,12 @@ KeepFreedBlocks::~KeepFreedBlocks() {
     returnFreedBlocks();
 }
 
+void shareOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void returnFreedBlocks() {
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -19,4 +19,11 @@ public:
 // Hands the blocks every thread's heap keeps after they were freed back to the system.
 void returnFreedBlocks();
 
+// Every thread allocates from the one heap of the process. A helper thread's own heap keeps the top
+// of what it freed for good (the allocator trims only the main heap on request): the picture
+// decoders of a show would leave megabytes each behind for as long as the show runs. Called first
+// thing in a program that shows, before any thread starts; threads then only share a lock, which
+// the frame path never takes (it allocates nothing).
+void shareOneHeap();
+
 }  // namespace kalimo

@@ -215,6 +215,7 @@ bool Loader::runAlone(std::string& error) {
         if (failedKind == job.kind) continue;
         job.ok = decode(job, buffer);
         if (job.ok) narrowExtent(job);
+        if (job.ok && !job.cleanKeys) job.surface->releaseZeroPages();
         job.done.store(true, std::memory_order_release);
         pause(kPicturePauseMs);
         if (!job.ok) failedKind = job.kind;
@@ -235,6 +236,7 @@ bool Loader::runAlone(std::string& error) {
         if (!running()) break;
         if (!job.cleanKeys || !job.done.load()) continue;
         cleanKeys(job);
+        if (job.ok) job.surface->releaseZeroPages();
         pause(kPicturePauseMs);
     }
     return true;
@@ -262,6 +264,7 @@ bool Loader::runOnHelpers(std::string& error) {
                     job.ok = decode(job, buffer);
                     if (job.ok) narrowExtent(job);
                     if (job.ok && job.cleanKeys) cleanKeys(job);
+                    if (job.ok) job.surface->releaseZeroPages();
                     job.done.store(true, std::memory_order_release);
                 }
                 // Then the work surfaces, so that no frame waits for the system's pages; first the

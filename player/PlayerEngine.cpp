@@ -127,7 +127,11 @@ std::vector<Surface*> PlayerEngine::surfacesToWarm() const {
     add(pool_.composition());
     add(pool_.caption());
     add(pool_.screenPage());
-    for (int i = 0; i < SurfacePool::kScratchCount; ++i) add(pool_.scratch(i));
+    // The last scratch surface holds only the framed photo of a slide screen.
+    const bool slideScreens = std::any_of(model_.screens.begin(), model_.screens.end(),
+                                          [](const ScreenRecord& s) { return s.slideScreen == 1; });
+    for (int i = 0; i < SurfacePool::kScratchCount; ++i)
+        if (i != 3 || slideScreens) add(pool_.scratch(i));
     for (int i = 0; i < SurfacePool::kStagingCount; ++i) add(pool_.staging(i));  // card masks
     if (display_) add(display_->backBuffer());
     int cacheSlots = 0;

@@ -91,6 +91,39 @@ std::size_t Surface::warm(std::size_t from, std::size_t maxBytes) {
     return end;
 }
 
+std::size_t Surface::releaseZeroPages() {
+    const std::size_t bytes = pixels_ ? std::size_t(pitch_) * std::size_t(height_) : 0;
+    if (bytes < kMappedPixelsMin) return 0;  // a heap block shares its pages
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::size_t page = pageSize > 0 ? std::size_t(pageSize) : 4096;
+    std::uint8_t* base = pixels_.get();  // mapped: starts on a page
+    auto zero = [page](const std::uint8_t* p) {
+        std::uint64_t any = 0;
+        for (std::size_t i = 0; i < page; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            any |= v;
+        }
+        return any == 0;
+    };
+    std::size_t released = 0, runStart = 0, runBytes = 0;
+    auto flush = [&] {
+        if (runBytes && ::madvise(base + runStart, runBytes, MADV_DONTNEED) == 0) released += runBytes;
+        runBytes = 0;
+    };
+    // Whole pages only: the last partial page also holds the mapping's tail.
+    for (std::size_t at = 0; at + page <= bytes; at += page) {
+        if (zero(base + at)) {
+            if (!runBytes) runStart = at;
+            runBytes += page;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return released;
+}
+
 Surface::Surface(int w, int h, std::ptrdiff_t pitch, SurfaceMemory memory, Pixels px)
     : width_(w), height_(h), pitch_(pitch), memory_(memory), pixels_(std::move(px)) {}
 

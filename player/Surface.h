@@ -94,6 +94,11 @@ public:
     // The same for at most `maxBytes` from byte `from` (rounded to pages); returns where the next
     // slice starts, the size of the pixel memory once all of it is warm.
     std::size_t warm(std::size_t from, std::size_t maxBytes);
+    // Gives the pages that hold only zero bytes back to the system; they read as zero again, so the
+    // pixels stay as they are. For pictures that are only read from once loaded: what a picture
+    // leaves black (a frame picture's key, the part outside a smaller picture) then costs no memory.
+    // Returns the bytes of the pages found zero. Called by the one thread that uses the surface at the time.
+    std::size_t releaseZeroPages();
 
     // Decode a picture (JPEG; BMP, GIF and PNG too) and draw it 1:1 at (0,0): what falls outside is
     // cut off, pixels it does not cover keep their contents. Unreadable file: kInvalidArgument. A

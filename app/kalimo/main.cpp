@@ -7,6 +7,7 @@
 #include "Roles.h"
 
 #include "core/AppContext.h"
+#include "core/FreedBlocks.h"
 #include "core/RoleDispatch.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
     // No display is queried yet: a 1024 × 768 screen until the main window brings the real size.
     in.screenWidth = 1024;
     in.screenHeight = 768;
+
+    // The main role shows the screensaver: one heap, set before any thread starts.
+    if (dispatchRole(in.commandLine).role == Role::Main) shareOneHeap();
 
     // A role with windows needs a display: without one Qt would abort the process, after the start
     // had made the data folders and the settings file. Say so before anything is created.

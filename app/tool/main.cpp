@@ -2,6 +2,7 @@
 #include "ToolCommand.h"
 #include "ToolStatus.h"
 
+#include "core/FreedBlocks.h"
 #include "platform/web/WebModule.h"
 
 #include <cerrno>
@@ -57,8 +58,10 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    // Before any thread: the environment the web engine reads when it starts.
+    // Before any thread: the environment the web engine reads when it starts, and for the commands
+    // that show, the one heap that keeps the picture decoders' freed blocks from staying behind.
     kalimo::web::prepareWebEngineEnvironment();
+    if (!std::strcmp(argv[1], "play") || !std::strcmp(argv[1], "idle")) kalimo::shareOneHeap();
     std::vector<std::string> args(argv + 2, argv + argc);
     return it->second.fn(args);
 }

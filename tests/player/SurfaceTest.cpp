@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kalimo {
@@ -55,6 +58,45 @@ TEST(Surface, WarmingKeepsEveryPixel) {
         s->warm();
         EXPECT_TRUE(snapshot(*s) == before) << w;
     }
+}
+
+// A picture left black in places: after giving back its zero pages every pixel reads the same,
+// those pages no longer count as resident, a page with one lit pixel (at either end) stays, and a
+// later write into a given-back page still lands.
+TEST(Surface, GivingBackZeroPagesKeepsEveryPixel) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    auto s = Surface::create(1366, 800, SurfaceMemory::System);
+    ASSERT_TRUE(s);
+    const std::size_t bytes = std::size_t(s->pitch()) * std::size_t(s->height());
+    for (int y = 300; y < 420; ++y)
+        for (int x = 200; x < 1100; ++x) s->setPixel(x, y, std::uint16_t(y * 131 + x * 17 + 1));
+    // Lone pixels on the first and the last byte pair of two otherwise black pages.
+    std::uint8_t* raw = s->bytes();
+    raw[10 * page] = 1;
+    raw[20 * page + page - 1] = 1;
+    const auto before = snapshot(*s);
+    std::size_t zeroPages = 0;
+    for (std::size_t at = 0; at + page <= bytes; at += page)
+        zeroPages += std::all_of(before.begin() + std::ptrdiff_t(at), before.begin() + std::ptrdiff_t(at + page),
+                                 [](std::uint8_t b) { return b == 0; });
+    ASSERT_GT(zeroPages, 0u);
+
+    EXPECT_EQ(s->releaseZeroPages(), zeroPages * page);
+    // Looked at before anything reads the pixels again (a read maps the shared zero page).
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    ASSERT_EQ(::mincore(raw, bytes, resident.data()), 0);
+    EXPECT_FALSE(resident[0] & 1);   // black top rows
+    EXPECT_TRUE(resident[10] & 1);
+    EXPECT_TRUE(resident[20] & 1);
+    EXPECT_TRUE(resident[std::size_t(350 * s->pitch()) / page] & 1);  // the picture
+    EXPECT_TRUE(snapshot(*s) == before);
+
+    s->setPixel(0, 0, 0x1234);
+    EXPECT_EQ(s->pixel(0, 0), 0x1234);
+
+    auto small = filled(16, 16, 0);  // a heap block shares its pages: nothing is given back
+    EXPECT_EQ(small->releaseZeroPages(), 0u);
+    EXPECT_EQ(small->pixel(3, 3), 0);
 }
 
 TEST(Surface, ColourKeysAreTheRawPixelValues) {
