@@ -54,9 +54,14 @@ bool helperProgramPresent() {
 // the web engine instead: a GL context made at the start costs every process its OpenGL drivers
 // (tens of megabytes and a tenth of a second) whether or not a web view ever appears. No other GL
 // context exists before the web engine's first view, so sharing with a later one is the same.
-void shareGlContextsNow() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (qt_gl_global_share_context()) return;
+// False when the attribute came too late and no context could be made for it: the web engine would
+// then ask the missing context for its format and crash (seen on the offscreen platform, which has
+// no OpenGL).
+bool shareGlContextsNow() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+    if (qt_gl_global_share_context()) return true;
+    // Set before the application: Qt made (or did without) the context itself.
+    if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) return true;
     // The backing stores of the windows share with the context only under this attribute. Qt warns
     // that it belongs before the application, which is true of the context it would make then;
     // the context is made here instead.
@@ -68,8 +73,13 @@ void shareGlContextsNow() {
     auto* context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create()) {
-        delete context;  // no OpenGL: the web engine draws in software
-        return;
+        delete context;
+        // No OpenGL: on a display the web engine draws in software; offscreen it cannot start.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+            return false;
+        }
+        return true;
     }
     ownShareContext = context;
     qt_gl_set_global_share_context(context);
@@ -77,6 +87,7 @@ void shareGlContextsNow() {
         qt_gl_set_global_share_context(nullptr);
         delete std::exchange(ownShareContext, nullptr);
     });
+    return true;
 }
 
 bool isFile(const fs::path& file) {
@@ -107,7 +118,10 @@ const Module& module() {
             m.error = "the web module libkalimo_web.so is not installed";
             return;
         }
-        shareGlContextsNow();
+        if (!shareGlContextsNow()) {
+            m.error = "no OpenGL for the web engine on this platform";
+            return;
+        }
         // Kept for the life of the process: the web engine cannot be unloaded.
         m.handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!m.handle) {
