@@ -187,7 +187,7 @@ void PhotoCaptionDialog::listDirectory() {
     list_->clear();
     selected_.clear();
     picture_->clear();
-    const auto names = listJpegFiles(directory_->text().toStdString());
+    const auto names = listPhotoFiles(directory_->text().toStdString());
     for (std::size_t i = 0; i < names.size(); ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "% 3d", int(i) + 1);
