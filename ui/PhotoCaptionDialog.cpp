@@ -303,7 +303,8 @@ void PhotoCaptionDialog::save() {
     // Saving over a picture of another size replaces it with an album-size copy: ask first.
     if (captionNeedsReplaceQuestion(selectedWidth_, selectedHeight_) && !ask(QString::fromUtf8(kMsgCaptionReplaceOther)))
         return;
-    saveTo(selected_);
+    // A photo of another format keeps its own file: the captioned JPEG goes beside it.
+    saveTo(QString::fromStdString(captionSaveAsName(selected_.toStdString()).string()));
 }
 
 void PhotoCaptionDialog::saveAs() {

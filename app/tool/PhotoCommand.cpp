@@ -170,7 +170,8 @@ int caption(const std::vector<std::string>& all) {
         }
         for (int k = 0; k < 3; ++k) style.colour[k] = std::uint8_t(c[k]);
     }
-    const fs::path target = a.text("--out") ? captionSaveAsName(*a.text("--out")) : source;
+    // A photo of another format than JPEG keeps its own file: the captioned JPEG goes beside it.
+    const fs::path target = captionSaveAsName(a.text("--out") ? fs::path(*a.text("--out")) : source);
     const bool bmp = a.has("--save-bmp"), yes = a.has("--yes");
     if (std::string check = captionSaveCheck(true, style.text); !check.empty()) {
         std::fprintf(stderr, "kalimo-tool: %s\n", check.c_str());
