@@ -173,7 +173,9 @@ TEST(AlbumToolTest, CheckMusicTakesAPlayableSongAndRefusesABadOne) {
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         const fs::path album = home / "Data" / "屏保相册" / (std::string(c.name) + ".sc_");
         EXPECT_EQ(fs::exists(album), c.status == 0) << c.name;
-        if (c.status != 0) EXPECT_NE(r.err.find("该MP3文件格式错误，请选择其它歌曲！"), std::string::npos) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("该MP3文件格式错误，请选择其它歌曲！"), std::string::npos) << r.err;
+        }
         EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp")) << c.name;
     }
 }
