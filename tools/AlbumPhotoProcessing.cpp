@@ -3,6 +3,7 @@
 #include "core/IniDocument.h"
 #include "core/TextCodec.h"
 #include "platform/JpegSize.h"
+#include "tools/PhotoDecode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,9 @@ bool endsWithJpg(const std::string& name) {
     return name.size() > 4 && equalsNoCase(std::string_view(name).substr(name.size() - 4), ".jpg");
 }
 
+// An album photo made earlier is always a ".jpg".
+bool isAlbumPhotoName(const std::string& name) { return hasAlbumPrefix(name) && endsWithJpg(name); }
+
 bool isAlbumSize(int w, int h) {
     return h == kAlbumHeight && (w == kAlbumLandscapeWidth || w == kAlbumPortraitWidth);
 }
@@ -27,18 +31,19 @@ bool hasAlbumPrefix(const std::string& name) {
     return name.size() >= 3 && equalsNoCase(std::string_view(name).substr(0, 3), kAlbumPhotoPrefix);
 }
 
-std::vector<JpegEntry> listJpegEntries(const fs::path& dir, std::string* error) {
-    std::vector<JpegEntry> entries;
+std::vector<PhotoFileEntry> listPhotoEntries(const fs::path& dir, std::string* error) {
+    std::vector<PhotoFileEntry> entries;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!endsWithJpg(name)) continue;
+        const bool photo = hasPhotoExtension(name);
+        if (!photo && !hasOtherPictureExtension(name)) continue;
         std::error_code linkError, statError;
         const fs::file_status own = it->symlink_status(linkError);
         const fs::file_status target = it->status(statError);
         if (fs::is_directory(target)) continue;
-        JpegEntry entry{std::move(name), {}};
+        PhotoFileEntry entry{std::move(name), {}};
         // Only plain files are read (links followed): a FIFO or device would block the reader.
         if (statError) {
             const bool link = !linkError && fs::is_symlink(own);
@@ -49,6 +54,8 @@ std::vector<JpegEntry> listJpegEntries(const fs::path& dir, std::string* error) 
             entry.problem = "named pipe";
         } else if (!fs::is_regular_file(target)) {
             entry.problem = "not a regular file";
+        } else if (!photo) {
+            entry.problem = kUnsupportedFormat;
         }
         entries.push_back(std::move(entry));
     }
@@ -56,13 +63,13 @@ std::vector<JpegEntry> listJpegEntries(const fs::path& dir, std::string* error) 
         if (error) *error = "cannot list " + dir.string() + ": " + ec.message();
         return {};
     }
-    std::sort(entries.begin(), entries.end(), [](const JpegEntry& a, const JpegEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const PhotoFileEntry& a, const PhotoFileEntry& b) { return a.name < b.name; });
     return entries;
 }
 
-std::vector<std::string> listJpegFiles(const fs::path& dir, std::string* error) {
+std::vector<std::string> listPhotoFiles(const fs::path& dir, std::string* error) {
     std::vector<std::string> names;
-    for (auto& entry : listJpegEntries(dir, error))
+    for (auto& entry : listPhotoEntries(dir, error))
         if (entry.problem.empty()) names.push_back(std::move(entry.name));
     return names;
 }
@@ -137,13 +144,13 @@ std::string listableAlbumPhotoName(const std::string& sourceName) {
 
 AlbumPhotoPlan planAlbumPhotos(const fs::path& dir) {
     AlbumPhotoPlan plan;
-    for (const auto& entry : listJpegEntries(dir, &plan.error)) {
+    for (const auto& entry : listPhotoEntries(dir, &plan.error)) {
         const std::string& name = entry.name;
         if (!entry.problem.empty()) {
             plan.jobs.push_back({dir / name, {}, entry.problem});
             continue;
         }
-        if (hasAlbumPrefix(name)) {
+        if (isAlbumPhotoName(name)) {
             // An album photo made earlier is used as it is, never converted into "T__T__…".
             auto size = platform::jpegSize(dir / name);
             if (size && isAlbumSize(size->width, size->height)) {

@@ -1,7 +1,7 @@
 #pragma once
-// The album maker's photo processing on a photo directory: every camera JPEG of album size or
-// larger becomes an album photo "T__<stem>.jpg" (1024×768 landscape or 576×768 portrait, upright,
-// quality 90) beside it, then the directory's crop table "Photo.ini" is rebuilt.
+// The album maker's photo processing on a photo directory: every photo (JPEG, PNG, BMP, TIFF,
+// WebP, HEIC) of album size or larger becomes an album photo "T__<stem>.jpg" (1024×768 landscape
+// or 576×768 portrait, upright, quality 90) beside it, then the directory's crop table "Photo.ini" is rebuilt.
 //
 // Use: `planAlbumPhotos(dir)` gives the jobs; run them with a PhotoBatch (albumPhotoOptions()) so
 // the window stays responsive and a show can pause the run; then `finishAlbumPhotos(dir, …)`
@@ -29,18 +29,20 @@ struct AlbumPhotoPlan {
     std::string error;                    // the directory could not be listed
 };
 
-// Every regular file whose name ends in ".jpg" in any letter case, in byte order of the name;
-// nothing when the directory cannot be listed (then *error says why).
-std::vector<std::string> listJpegFiles(const std::filesystem::path& dir, std::string* error = nullptr);
+// Every regular file with a photo's extension (hasPhotoExtension: ".jpg", ".png", ".heic", … in
+// any letter case), in byte order of the name; nothing when the directory cannot be listed (then
+// *error says why).
+std::vector<std::string> listPhotoFiles(const std::filesystem::path& dir, std::string* error = nullptr);
 
-// Every entry but a folder whose name ends in ".jpg" in any letter case, in byte order of the
-// name, with the reason it cannot be read as a photo when it is no regular file ("named pipe",
-// "dangling link", "link loop", "not a regular file"), so that a row can say why it was left out.
-struct JpegEntry {
+// Every entry but a folder whose name has a photo's extension or another picture's (".gif", raw
+// camera files, …), in byte order of the name, with the reason it cannot be read as a photo when
+// it is no regular file ("named pipe", "dangling link", "link loop", "not a regular file") or a
+// picture of a format not read (kUnsupportedFormat), so that a row can say why it was left out.
+struct PhotoFileEntry {
     std::string name;
     std::string problem;  // empty: a regular file (or a link to one)
 };
-std::vector<JpegEntry> listJpegEntries(const std::filesystem::path& dir, std::string* error = nullptr);
+std::vector<PhotoFileEntry> listPhotoEntries(const std::filesystem::path& dir, std::string* error = nullptr);
 
 // The album photo name of a source whose usual one ("T__" + stem + ".jpg") the crop table cannot
 // list: bytes of a Windows archive read as GBK, other bytes that are no text and control

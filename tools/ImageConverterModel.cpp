@@ -69,7 +69,7 @@ ConverterStart startConversion(const ConverterForm& form) {
     // Converting into the source folder would replace the user's originals with reduced copies.
     if (sameFolder(source, output)) return refuse(kMsgConvertSameDir, ConverterField::Output);
 
-    const std::vector<JpegEntry> entries = listJpegEntries(source);
+    const std::vector<PhotoFileEntry> entries = listPhotoEntries(source);
     for (const auto& entry : entries) start.names.push_back(entry.name);
 
     ConvertOptions& o = start.options;

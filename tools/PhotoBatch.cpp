@@ -1,6 +1,7 @@
 #include "tools/PhotoBatch.h"
 
 #include "core/FileIO.h"
+#include "tools/PhotoDecode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,28 @@ std::string sizeText(int width, int height) {
 }
 
 const char* statusText(bool ok) { return ok ? "√" : "X"; }
+
+const char* skipText(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::TooSmall: return "图片太小";
+        case SkipReason::TooLarge: return "图片过大";
+        case SkipReason::Unreadable: return "无法读取";
+        case SkipReason::UnknownFormat: return kUnsupportedFormat;
+        case SkipReason::NotSaved: return "无法保存";
+        case SkipReason::None: break;
+    }
+    return "";
+}
+
+std::string skippedLine(const PhotoRow& row) {
+    std::string line = row.name + "：" + skipText(row.skip);
+    if (row.skip == SkipReason::TooSmall || row.skip == SkipReason::TooLarge) {
+        if (row.sourceWidth > 0) line += "（" + sizeText(row.sourceWidth, row.sourceHeight) + "）";
+    } else if (row.skip != SkipReason::UnknownFormat && !row.error.empty()) {
+        line += "（" + row.error + "）";
+    }
+    return line;
+}
 
 namespace {
 
@@ -61,17 +84,20 @@ PhotoRow convertPhotoFile(const PhotoJob& job, const ConvertOptions& options) {
     row.outputName = job.output.filename().string();
     if (!job.refusal.empty()) {
         row.error = job.refusal;
+        row.skip = job.refusal == kUnsupportedFormat ? SkipReason::UnknownFormat : SkipReason::Unreadable;
         return row;
     }
     std::error_code ec;
     // A FIFO or device would block the worker or never end.
     if (!fs::is_regular_file(fs::status(job.source, ec))) {
         row.error = "not a regular file";
+        row.skip = SkipReason::Unreadable;
         return row;
     }
     auto bytes = readWholeFile(job.source, kMaxPhotoFileBytes);
     if (!bytes) {
         row.error = "cannot read the file";
+        row.skip = SkipReason::Unreadable;
         return row;
     }
     ConvertedPhoto photo = convertPhoto(*bytes, options);
@@ -80,11 +106,19 @@ PhotoRow convertPhotoFile(const PhotoJob& job, const ConvertOptions& options) {
     row.sourceHeight = photo.sourceHeight;
     if (!photo.ok) {
         row.error = photo.error;
+        if (photo.sizeRefused)
+            row.skip = photo.sourceWidth > kMaxConvertSide || photo.sourceHeight > kMaxConvertSide ? SkipReason::TooLarge
+                                                                                                     : SkipReason::TooSmall;
+        else if (photo.error == kNotAPhoto) row.skip = SkipReason::UnknownFormat;
+        // Refused from the header by the decoders' own limits, before any pixel memory.
+        else if (std::string_view(photo.error).ends_with("picture too large")) row.skip = SkipReason::TooLarge;
+        else row.skip = SkipReason::Unreadable;
         return row;
     }
     if (!writeFileAtomic(job.output, photo.data)) {
         row.error = "cannot write " + job.output.string();
         row.writeFailed = true;
+        row.skip = SkipReason::NotSaved;
         return row;
     }
     row.outWidth = photo.outWidth;

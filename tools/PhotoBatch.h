@@ -34,6 +34,12 @@ struct PhotoJob {
     std::string note = {};
 };
 
+// The reason of a file that is a picture of a format not read.
+inline constexpr const char* kUnsupportedFormat = "不支持的格式";
+
+// Why a photo was not used, in the words the user reads.
+enum class SkipReason { None, TooSmall, TooLarge, Unreadable, UnknownFormat, NotSaved };
+
 struct PhotoRow {
     int index = 0;              // in the job list, 0-based
     std::string name;           // the source's file name
@@ -42,6 +48,7 @@ struct PhotoRow {
     bool ok = false;
     bool writeFailed = false;   // converted, but the output could not be written
     std::string error;
+    SkipReason skip = SkipReason::None;   // when !ok
     std::string note;           // the job's note
     std::string outputName;     // the file name written (or that would have been)
 };
@@ -50,6 +57,10 @@ struct PhotoRow {
 std::string sizeText(int width, int height);
 // "√" or "X".
 const char* statusText(bool ok);
+// "图片太小", "图片过大", "无法读取", "不支持的格式", "无法保存"; empty for None.
+const char* skipText(SkipReason reason);
+// "<name>：<reason>" for a row that was not used (the detail after it for the unreadable ones).
+std::string skippedLine(const PhotoRow& row);
 
 // Gives every job an output that no other job of the list writes, before any worker starts: two
 // workers writing one file would lose a photo. Names are compared without regard to ASCII letter

@@ -1,5 +1,7 @@
 #include "tools/PhotoCaption.h"
 
+#include "tools/PhotoDecode.h"
+
 #include "core/FileIO.h"
 #include "core/IniDocument.h"
 #include "platform/JpegCodec.h"
@@ -192,9 +194,7 @@ bool uprightPhotoSize(const fs::path& file, int& width, int& height) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::status(file, ec))) return false;
     auto bytes = readWholeFile(file, kMaxPhotoFileBytes);
-    if (!bytes || !jpeg::readSize(bytes->data(), bytes->size(), width, height)) return false;
-    if (jpeg::readOrientation(bytes->data(), bytes->size()) >= 5) std::swap(width, height);
-    return true;
+    return bytes && readUprightPhotoSize(*bytes, width, height);
 }
 
 bool captionNeedsReplaceQuestion(int width, int height) {

@@ -2,6 +2,7 @@
 
 #include "platform/JpegCodec.h"
 #include "platform/RegularFile.h"
+#include "tools/PhotoDecode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,10 +191,10 @@ RgbImage cutUpright(const RgbImage& raw, int orientation, int x0, int y0, int ou
 
 RgbImage decodeUprightScaled(std::span<const std::uint8_t> jpegData, const ScaledSizeChooser& choose,
                              std::string* error, int* uprightWidth, int* uprightHeight) {
-    const int orientation = jpeg::readOrientation(jpegData.data(), jpegData.size());
+    const int orientation = pendingOrientation(jpegData);
     ScaledSink sink(orientation, choose);
     std::string reason;
-    const bool ok = jpeg::decodeRows(jpegData.data(), jpegData.size(), sink, &reason);
+    const bool ok = decodePhotoRows(jpegData, sink, &reason);
     if (uprightWidth) *uprightWidth = sink.uprightW;
     if (uprightHeight) *uprightHeight = sink.uprightH;
     if (!ok || !sink.resampler || !sink.resampler->complete()) {
@@ -207,7 +208,7 @@ RgbImage decodeUprightScaled(std::span<const std::uint8_t> jpegData, const Scale
 
 ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpegData, const ConvertOptions& options) {
     ConvertedPhoto result;
-    const int orientation = jpeg::readOrientation(jpegData.data(), jpegData.size());
+    const int orientation = pendingOrientation(jpegData);
     ConvertPlan plan;
     ScaledSink sink(orientation, [&](int w, int h, int& tw, int& th) {
         plan = planConversion(w, h, options);
@@ -224,13 +225,14 @@ ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpegData, const Conver
         return hold.take(budget, decoderBytes + scaled + 2 * out + jpegData.size());
     };
     std::string reason;
-    const bool decoded = jpeg::decodeRows(jpegData.data(), jpegData.size(), sink, &reason);
+    const bool decoded = decodePhotoRows(jpegData, sink, &reason);
     result.sourceWidth = sink.uprightW;
     result.sourceHeight = sink.uprightH;
     if (!decoded || !sink.resampler || !sink.resampler->complete()) {
         if (!decoded && reason == jpeg::kNotEnoughMemory)
             reason = "the photo needs more than " + platform::sizeInWords(budget.total()) + " of memory to convert";
-        result.error = sink.uprightW > 0 && !plan.ok ? plan.reason : (decoded ? "picture incomplete" : reason);
+        result.sizeRefused = sink.uprightW > 0 && !plan.ok;
+        result.error = result.sizeRefused ? plan.reason : (decoded ? "picture incomplete" : reason);
         return result;
     }
     // Only the written part is turned upright; rows below a short picture stay black.

@@ -88,10 +88,12 @@ struct ConvertedPhoto {
     int sourceHeight = 0;
     int outWidth = 0;
     int outHeight = 0;
+    // Refused for its size alone (too small for the target, or too large), not for its content.
+    bool sizeRefused = false;
     std::vector<std::uint8_t> data;  // JPEG, or BMP when saveBmp
 };
 
-// JPEG bytes of a user's photo → the converted picture's bytes. Decodes streamed into the
+// The bytes of a user's photo (JPEG, PNG, BMP, TIFF, WebP or HEIC) → the converted picture's bytes. Decodes streamed into the
 // resampler; no full-size copy of the photo is made.
 ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpeg, const ConvertOptions& options);
 

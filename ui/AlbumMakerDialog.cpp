@@ -14,11 +14,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <thread>
@@ -127,6 +129,7 @@ void AlbumMakerDialog::preparePhotos(const QString& dir) {
     const int total = int(planAlbumPhotos(folder).jobs.size());
     std::atomic<int> done{0};
     AlbumPhotoReport report;
+    std::vector<PhotoRow> rows;
     QProgressDialog progress(this);
     progress.setObjectName("photoProgress");
     progress.setCancelButton(nullptr);
@@ -142,19 +145,43 @@ void AlbumMakerDialog::preparePhotos(const QString& dir) {
     });
     label.start(50);
     std::thread worker([&] {
-        report = prepareAlbumPhotos(folder, nullptr, [&](const PhotoRow&) { ++done; });
+        report = prepareAlbumPhotos(folder, &rows, [&](const PhotoRow&) { ++done; });
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
     label.stop();
     progress.close();
+    showSkippedPhotos(rows);
     if (!report.ok) {
         message(q(report.message));
         return;
     }
     CropConfiguratorDialog crop(this);
     if (crop.openDirectory(dir)) crop.exec();
+}
+
+void AlbumMakerDialog::showSkippedPhotos(const std::vector<PhotoRow>& rows) {
+    QStringList lines;
+    for (const PhotoRow& row : rows)
+        if (!row.ok) lines << q(skippedLine(row));
+    if (lines.isEmpty()) return;
+    QDialog box(this);
+    box.setObjectName("skippedPhotos");
+    box.setWindowTitle("未使用的相片");
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(QString("以下 %1 张相片没有用于相册：").arg(lines.size()), &box));
+    auto* list = new QListWidget(&box);
+    list->setObjectName("skippedList");
+    list->addItems(lines);
+    list->setMinimumSize(420, 160);
+    layout->addWidget(list);
+    auto* ok = new QPushButton("确 定", &box);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    box.exec();
 }
 
 void AlbumMakerDialog::make() {

@@ -4,10 +4,12 @@
 // tools/AlbumMaker.
 
 #include "tools/AlbumMaker.h"
+#include "tools/PhotoBatch.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -39,6 +41,8 @@ public slots:
 private:
     void message(const QString& text);
     void preparePhotos(const QString& dir);
+    // The photos of the folder that were not used, each with its reason; nothing when all were.
+    void showSkippedPhotos(const std::vector<PhotoRow>& rows);
 
     std::filesystem::path albumDir_, programDir_;
     AlbumSongCheck songCheck_;

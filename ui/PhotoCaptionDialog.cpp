@@ -187,7 +187,7 @@ void PhotoCaptionDialog::listDirectory() {
     list_->clear();
     selected_.clear();
     picture_->clear();
-    const auto names = listJpegFiles(directory_->text().toStdString());
+    const auto names = listPhotoFiles(directory_->text().toStdString());
     for (std::size_t i = 0; i < names.size(); ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "% 3d", int(i) + 1);
@@ -303,7 +303,8 @@ void PhotoCaptionDialog::save() {
     // Saving over a picture of another size replaces it with an album-size copy: ask first.
     if (captionNeedsReplaceQuestion(selectedWidth_, selectedHeight_) && !ask(QString::fromUtf8(kMsgCaptionReplaceOther)))
         return;
-    saveTo(selected_);
+    // A photo of another format keeps its own file: the captioned JPEG goes beside it.
+    saveTo(QString::fromStdString(captionSaveAsName(selected_.toStdString()).string()));
 }
 
 void PhotoCaptionDialog::saveAs() {

@@ -46,7 +46,7 @@ void printRow(const PhotoRow& row) {
     std::printf("%d\t%s\t%s\t%s\t%s\n", row.index + 1, row.name.c_str(),
                 sizeText(row.sourceWidth, row.sourceHeight).c_str(), sizeText(row.outWidth, row.outHeight).c_str(),
                 statusText(row.ok));
-    if (!row.ok && !row.error.empty()) std::fprintf(stderr, "kalimo-tool: %s: %s\n", row.name.c_str(), row.error.c_str());
+    if (!row.ok) std::fprintf(stderr, "kalimo-tool: %s\n", skippedLine(row).c_str());
     if (row.ok && !row.note.empty()) std::fprintf(stderr, "kalimo-tool: %s: %s\n", row.name.c_str(), row.note.c_str());
     std::fflush(stdout);
 }
@@ -126,6 +126,9 @@ int prepare(const std::vector<std::string>& all) {
     const AlbumPhotoReport report = prepareAlbumPhotos(dir, nullptr, [&](const PhotoRow& row) { printer.add(row); },
                                                         a.has("--quick-decode"));
     std::printf("%d converted, %d ready, %d refused\n", report.converted, report.ready, report.failed);
+    // What was not used and why, after the rows, so that a long folder's outcome is read in one place.
+    for (const PhotoRow& row : printer.rows())
+        if (!row.ok) std::printf("skipped\t%s\n", skippedLine(row).c_str());
     if (!report.ok) {
         std::fprintf(stderr, "kalimo-tool: %s\n", oneLine(report.message).c_str());
         return 1;
@@ -167,7 +170,8 @@ int caption(const std::vector<std::string>& all) {
         }
         for (int k = 0; k < 3; ++k) style.colour[k] = std::uint8_t(c[k]);
     }
-    const fs::path target = a.text("--out") ? captionSaveAsName(*a.text("--out")) : source;
+    // A photo of another format than JPEG keeps its own file: the captioned JPEG goes beside it.
+    const fs::path target = captionSaveAsName(a.text("--out") ? fs::path(*a.text("--out")) : source);
     const bool bmp = a.has("--save-bmp"), yes = a.has("--yes");
     if (std::string check = captionSaveCheck(true, style.text); !check.empty()) {
         std::fprintf(stderr, "kalimo-tool: %s\n", check.c_str());

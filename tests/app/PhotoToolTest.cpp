@@ -32,6 +32,7 @@ TEST(PhotoToolTest, CameraFolderPrepareThenMakeAnAlbum) {
     writePhoto(photos / "IMG_0001.JPG", 1600, 1200);
     writePhoto(photos / "IMG_0002.JPG", 1200, 1600);
     writePhoto(photos / "T__old.JPG", 1024, 768);  // an album photo of an earlier run, upper-case
+    writeText(photos / "clip.gif", "GIF89a");        // a picture of a format not read: said so
 
     auto prepared = tool({"photo", "prepare", photos.string()});
     ASSERT_EQ(prepared.status, 0) << prepared.err;
@@ -39,6 +40,7 @@ TEST(PhotoToolTest, CameraFolderPrepareThenMakeAnAlbum) {
     EXPECT_NE(prepared.out.find("2\tIMG_0002.JPG\t1200 * 1600\t576 * 768\t√"), std::string::npos) << prepared.out;
     EXPECT_NE(prepared.out.find("3 photos"), std::string::npos) << prepared.out;
     EXPECT_NE(prepared.out.find("T__old\tlandscape"), std::string::npos) << prepared.out;
+    EXPECT_NE(prepared.out.find("skipped\tclip.gif：不支持的格式\n"), std::string::npos) << prepared.out;
 
     const fs::path tpl = temp / "tpl";
     fs::create_directories(tpl);

@@ -44,8 +44,8 @@ TEST(AlbumPhotoProcessing, CameraFolderBecomesAlbumPhotosAndACropTable) {
     ASSERT_TRUE(report.ok) << report.message;
     EXPECT_EQ(report.ready, 1);
     EXPECT_EQ(report.converted, 4);
-    EXPECT_EQ(report.failed, 1);
-    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(report.failed, 2);  // small.jpg, and IMG_0001.bmp: a bitmap by name, text inside
+    ASSERT_EQ(rows.size(), 6u);
 
     EXPECT_EQ(sizeOf(dir / "T__IMG_0001.jpg"), (platform::ImageSize{1024, 768}));
     EXPECT_EQ(sizeOf(dir / "T__IMG_0002.jpg"), (platform::ImageSize{576, 768}));
@@ -242,10 +242,10 @@ TEST(AlbumPhotoProcessing, NamesAndListing) {
     EXPECT_EQ(albumPhotoName("IMG_0001.JPG"), "T__IMG_0001.jpg");
     EXPECT_EQ(albumPhotoName("a.b.jpg"), "T__a.b.jpg");
     TempDir dir;
-    for (const char* n : {"b.JPG", "a.jpg", "c.jpeg", "d.Jpg", "e.png"}) test::writeText(dir / n, "x");
-    EXPECT_EQ(listJpegFiles(dir.path()), (std::vector<std::string>{"a.jpg", "b.JPG", "d.Jpg"}));
+    for (const char* n : {"b.JPG", "a.jpg", "c.jpeg", "d.Jpg", "e.png", "f.txt"}) test::writeText(dir / n, "x");
+    EXPECT_EQ(listPhotoFiles(dir.path()), (std::vector<std::string>{"a.jpg", "b.JPG", "c.jpeg", "d.Jpg", "e.png"}));
     std::string error;
-    EXPECT_TRUE(listJpegFiles(dir / "missing", &error).empty());
+    EXPECT_TRUE(listPhotoFiles(dir / "missing", &error).empty());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(progressText(1, 3), "33%");
     EXPECT_EQ(progressText(0, 0), "100%");

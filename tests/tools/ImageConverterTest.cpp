@@ -98,7 +98,7 @@ TEST(ImageConverter, RunOnWorkersWritesEachOutputBesideNoSourceAndReportsRows) {
     writePhoto(dir / "src" / "b.JPG", 1600, 1200);
     writePhoto(dir / "src" / "a.jpg", 900, 1200);
     writePhoto(dir / "src" / "c.jpg", 300, 200);
-    test::writeText(dir / "src" / "d.jpeg", "not listed");
+    test::writeText(dir / "src" / "d.txt", "not listed");
     ConverterForm f = form(dir);
     f.landscapeText = "800";
     f.portraitText = "480";

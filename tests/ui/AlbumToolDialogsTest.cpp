@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -264,6 +265,40 @@ TEST(AlbumToolDialogs, MakerShowsProgressWhilePhotosAreConvertedThenOpensTheCrop
     EXPECT_EQ(cropsOpened, 1);
     for (const char* name : {"T__a.jpg", "T__b.jpg", "T__c.jpg"}) EXPECT_TRUE(fs::exists(temp / "photos" / name)) << name;
     EXPECT_EQ(dialog.findChild<QLineEdit*>("photoDir")->text(), QString::fromStdString((temp / "photos").string()));
+}
+
+// Photos that are not used are listed with their reason once the progress ends, before the crops.
+TEST(AlbumToolDialogs, MakerListsThePhotosItDidNotUse) {
+    app();
+    test::TempDir temp;
+    fs::create_directories(temp / "photos");
+    test::writeBytes(temp / "photos" / "a.jpg", test::greyJpeg(1600, 1200));
+    test::writeBytes(temp / "photos" / "small.jpg", test::greyJpeg(800, 600));
+    test::writeText(temp / "photos" / "clip.gif", "GIF89a");
+    RecordingProcess process;
+    FakeClock clock;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, clock);
+    dialog.show();
+
+    QStringList listed;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        if (modal->objectName() == "skippedPhotos") {
+            if (const char* shot = std::getenv("KALIMO_SHOT")) modal->grab().save(shot);
+            auto* list = modal->findChild<QListWidget*>("skippedList");
+            for (int i = 0; list && i < list->count(); ++i) listed << list->item(i)->text();
+            modal->accept();
+        } else if (modal->objectName() == "cropConfiguratorDialog") {
+            modal->reject();
+        }
+    });
+    watch.start(5);
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()));
+    watch.stop();
+    EXPECT_EQ(listed, (QStringList{"clip.gif：不支持的格式", "small.jpg：图片太小（800 * 600）"}));
+    EXPECT_TRUE(fs::exists(temp / "photos" / "T__a.jpg"));
 }
 
 TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
