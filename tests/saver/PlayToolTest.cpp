@@ -77,8 +77,9 @@ TEST(PlayToolTest, RefusesWhatItCannotPlay) {
     const std::vector<Case> cases = {
         {{"play", broken.string(), "--frames", "5", "--plain"}, 1, "did not play"},
         {{"play", text.string()}, 2, ".sc_"},
-        {{"play", (home / "missing.sc_").string()}, 2, "no such file"},
-        {{"play", (home / "fifo.sc_").string()}, 2, "not a regular file"},
+        // A file that is not there or not a file is a failed operation, not wrong use.
+        {{"play", (home / "missing.sc_").string()}, 1, "no such file"},
+        {{"play", (home / "fifo.sc_").string()}, 1, "not a regular file"},
         {{"play", broken.string(), "--size", "12x9"}, 2, "--size"},
         {{"play", broken.string(), "--frames", "-3"}, 2, "--frames"},
     };

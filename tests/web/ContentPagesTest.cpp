@@ -195,9 +195,12 @@ TEST(ContentPages, ClickOnDownloadElementFetchesTheFileThroughTheDownloadWindow)
                    "<html><head><title>albums</title></head><body>"
                    "<div id=\"album\" self=\"1,/file/5000,春天.sc_\"><span id=\"inner\">春天</span></div>"
                    "<a id=\"tool\" href=\"kalimo:tool?name=albummaker\">制作</a></body></html>");
-    TempDir home;
+    TempDir home, runtime;
     Settings(ConfigStore(home / "cfty.xl")).setUpdateTime(std::time(nullptr));
-    ChildProcess roles({"KALIMO_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen", "http_proxy=",
+    // A runtime folder of its own: the download window's single-instance guard lives there, and
+    // another test's download window must not hold it.
+    ChildProcess roles({"KALIMO_HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+                        "QT_QPA_PLATFORM=offscreen", "http_proxy=",
                         "https_proxy=", "no_proxy=127.0.0.1"});
     MainWindowFixture f(server.url("/SubPage/"), &roles);
     // The fixture's own home holds the configuration the roles read.
