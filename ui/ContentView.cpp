@@ -43,6 +43,13 @@ const char* kClickScript = R"JS(
 })();
 )JS";
 
+// A finished load that is an error: an HTTP status of 400 or more, or any error of another domain.
+bool loadFailed(const QWebEngineLoadingInfo& info) {
+    if (info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain) return false;
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) return info.errorCode() >= 400;
+    return true;
+}
+
 // The engine's code for a load that a newer one replaced.
 constexpr int kAborted = -3;
 
@@ -151,7 +158,8 @@ void ContentView::loadingChanged(const QWebEngineLoadingInfo& info) {
         case QWebEngineLoadingInfo::LoadStoppedStatus: return;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             // An error status of the site is its error page: the offline copy serves instead.
-            if (!offline_ && (info.isErrorPage() || info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain)) {
+            // A page that loaded reports its HTTP status in the HTTP domain: 200 is no error.
+            if (!offline_ && (info.isErrorPage() || loadFailed(info))) {
                 fallBack();
                 return;
             }

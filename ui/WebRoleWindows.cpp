@@ -205,7 +205,10 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
             case QWebEngineLoadingInfo::LoadStartedStatus: menuWait_.start(); break;
             case QWebEngineLoadingInfo::LoadStoppedStatus: break;
             case QWebEngineLoadingInfo::LoadSucceededStatus:
-                if (info.isErrorPage() || info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain) menuOffline();
+                if (info.isErrorPage() || (info.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain &&
+                                           (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+                                            info.errorCode() >= 400)))
+                    menuOffline();  // a loaded page reports its HTTP status (200) in the HTTP domain
                 else menuWait_.stop();
                 break;
             case QWebEngineLoadingInfo::LoadFailedStatus:
