@@ -25,10 +25,6 @@ std::uint32_t readLe32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-void appendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
 
 SwfRewrite failure(std::string message, int frameCount = 0) {
     SwfRewrite r;
@@ -107,16 +103,6 @@ std::vector<std::uint8_t> jumpActions(const SwfFrameJump& jump, int version) {
     return out;
 }
 
-void appendTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uint8_t>& body) {
-    if (body.size() < 63) {
-        appendLe16(out, std::uint32_t(code) << 6 | std::uint32_t(body.size()));
-    } else {
-        appendLe16(out, std::uint32_t(code) << 6 | 63);
-        appendLe16(out, std::uint32_t(body.size()));
-        appendLe16(out, std::uint32_t(body.size()) >> 16);
-    }
-    out.insert(out.end(), body.begin(), body.end());
-}
 
 }  // namespace
 

@@ -129,6 +129,22 @@ SwfHeaderResult readSwfHeaderFile(const std::filesystem::path& file) {
     return readSwfHeader(std::span<const std::uint8_t>(buffer.data(), got));
 }
 
+void appendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+
+void appendTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uint8_t>& body) {
+    if (body.size() < 63) {
+        appendLe16(out, std::uint32_t(code) << 6 | std::uint32_t(body.size()));
+    } else {
+        appendLe16(out, std::uint32_t(code) << 6 | 63);
+        appendLe16(out, std::uint32_t(body.size()));
+        appendLe16(out, std::uint32_t(body.size()) >> 16);
+    }
+    out.insert(out.end(), body.begin(), body.end());
+}
+
 namespace {
 
 class BitWriter {
@@ -165,22 +181,6 @@ void writeRect(BitWriter& w, std::int32_t xMin, std::int32_t xMax, std::int32_t 
     w.writeUnsigned(std::uint32_t(n), 5);
     for (std::int32_t v : {xMin, xMax, yMin, yMax}) w.writeSigned(v, n);
     w.align();
-}
-
-void appendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void appendTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uint8_t>& body) {
-    if (body.size() < 63) {
-        appendLe16(out, std::uint32_t(code) << 6 | std::uint32_t(body.size()));
-    } else {
-        appendLe16(out, std::uint32_t(code) << 6 | 63);
-        appendLe16(out, std::uint32_t(body.size()));
-        appendLe16(out, std::uint32_t(body.size()) >> 16);
-    }
-    out.insert(out.end(), body.begin(), body.end());
 }
 
 void appendRgb(std::vector<std::uint8_t>& out, std::uint32_t rgb) {

@@ -57,4 +57,9 @@ struct SimpleSwf {
 };
 std::vector<std::uint8_t> buildSimpleSwf(const SimpleSwf& movie);
 
+// Writers of the movie's little-endian fields and tags (short form below 63 bytes, else long form),
+// shared by the test movies and the frame-jump rewriter.
+void appendLe16(std::vector<std::uint8_t>& out, std::uint32_t v);
+void appendTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uint8_t>& body);
+
 }  // namespace kalimo

@@ -107,6 +107,28 @@ int Surface::drawBitmap(const QImage& bitmap) {
     return kSurfaceOk;
 }
 
+namespace {
+
+// A picture other than JPEG decoded whole through Qt's readers, its size checked from the header
+// first; the two texts name what failed for the caller.
+std::optional<std::string> qtPictureProblem(std::span<const std::uint8_t> bytes, const char* cannotRead,
+                                            const char* notPicture) {
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::string(cannotRead);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::string(notPicture);
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return std::string("picture too large");
+    QImage img;
+    if (!reader.read(&img) || img.isNull()) return reader.errorString().toStdString();
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> pictureDecodeProblem(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return std::string("empty picture");
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
@@ -115,18 +137,7 @@ std::optional<std::string> pictureDecodeProblem(std::span<const std::uint8_t> by
         if (jpeg::decode(bytes.data(), bytes.size(), img, &error)) return std::nullopt;
         return error;
     }
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::string("cannot read the picture");
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid()) return std::string("not a JPEG, BMP, GIF or PNG picture");
-    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-        qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return std::string("picture too large");
-    QImage img;
-    if (!reader.read(&img) || img.isNull()) return reader.errorString().toStdString();
-    return std::nullopt;
+    return qtPictureProblem(bytes, "cannot read the picture", "not a JPEG, BMP, GIF or PNG picture");
 }
 
 }  // namespace kalimo
@@ -152,18 +163,7 @@ std::optional<std::string> pictureItemProblem(std::span<const std::uint8_t> byte
         if (jpeg::decodeRows(bytes.data(), bytes.size(), sink, &error)) return std::nullopt;
         return error;
     }
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::string("cannot read the item");
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid()) return std::string("not a picture");
-    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-        qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return std::string("picture too large");
-    QImage img;
-    if (!reader.read(&img) || img.isNull()) return reader.errorString().toStdString();
-    return std::nullopt;
+    return qtPictureProblem(bytes, "cannot read the item", "not a picture");
 }
 
 }  // namespace kalimo
