@@ -133,11 +133,11 @@ std::string lockStatusText(const LockChainFacts& facts) {
         case LockLink::XdgScreensaver: text = "正在使用：" + stepText("xdg-screensaver"); break;
         case LockLink::ScreenSaverService: text = "正在使用：" + stepText("org.freedesktop.ScreenSaver.Lock"); break;
         case LockLink::None:
-            text = "没有找到可用的锁屏方法。请填写一个锁屏命令，例如 i3lock 或 xsecurelock。";
+            text = "没有找到可用的锁屏方法。\n请填写一个锁屏命令，例如 i3lock 或 xsecurelock。";
             break;
     }
     if (!facts.lockCommand.empty() && !facts.commandProblem.empty())
-        text += "\n填写的锁屏命令无法启动，已跳过：" + facts.commandProblem;
+        text += "\n填写的锁屏命令无法启动，已跳过：\n" + facts.commandProblem.substr(0, facts.commandProblem.find('\n'));
     return text;
 }
 

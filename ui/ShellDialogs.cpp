@@ -138,7 +138,7 @@ SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWi
         auto* row = new QHBoxLayout;
         lockCommand_ = new QLineEdit(q(choices.lockCommand), group);
         lockCommand_->setObjectName("lockCommandEdit");
-        lockCommand_->setPlaceholderText("留空则自动查找，例如 i3lock -c 000000");
+        lockCommand_->setPlaceholderText("留空则自动查找");
         row->addWidget(lockCommand_, 1);
         auto* tryButton = new QPushButton("试一试", group);
         tryButton->setObjectName("tryLockButton");
@@ -195,6 +195,10 @@ SettingsDialog::~SettingsDialog() = default;
 void SettingsDialog::showLockStatus() {
     if (!lockSession_) return;
     lockStatus_->setText(q(lockStatusText(detectLockChain(*lockSession_, lockCommand_->text().toStdString()))));
+    // A word-wrapped label does not tell the window how tall it is: reserve its lines, so that the
+    // window grows with a longer text rather than cutting it.
+    const int width = lockStatus_->isVisible() ? lockStatus_->width() : 300;
+    lockStatus_->setMinimumHeight(lockStatus_->heightForWidth(width));
 }
 
 bool SettingsDialog::tryLock() {

@@ -86,7 +86,7 @@ TEST(LockSettingsTest, ChainStatesShownAsTheChainWouldGo) {
          {"正在使用：锁屏命令 i3lock -c 000000"}},
         {"logind next", "", "/usr/bin", true, true, LockLink::Logind, {"正在使用：logind（loginctl lock-session）"}},
         {"a command that cannot start is passed over", "xsecurelock", "/usr/bin", true, false, LockLink::Logind,
-         {"logind", "已跳过：找不到锁屏程序：xsecurelock"}},
+         {"logind", "已跳过：\n找不到锁屏程序：xsecurelock"}},
         {"logind without loginctl", "", "/nowhere", true, true, LockLink::ScreenSaverService,
          {"屏幕保护服务（org.freedesktop.ScreenSaver）"}},
         {"loginctl without a logind session", "", "/usr/bin", false, false, LockLink::XdgScreensaver,
