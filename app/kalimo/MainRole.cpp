@@ -14,6 +14,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/ControlClient.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/session/DesktopIdleSource.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
 #include "platform/web/WebModule.h"
@@ -200,6 +201,12 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
     setup.process = &process;
     setup.trayAvailable = [tray] { return tray->available(); };
     setup.autostart = [&ctx] { return autostartEntryFor(ctx); };
+    setup.lockSession = []() -> std::unique_ptr<IdleSource> {
+        // Asks and locks only: the idle watch's own session serves the screensaver name.
+        platform::DesktopIdleOptions options;
+        options.serveScreenSaver = false;
+        return std::make_unique<platform::DesktopIdleSource>(options);
+    };
     // Page 1: the screensaver page. Its model lives as long as the process, so that the launch can
     // save and validate through it.
     SaverPageSetup pageSetup = saverPageSetupFor(ctx, music.control);
