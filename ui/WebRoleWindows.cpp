@@ -222,7 +222,9 @@ ChannelWindow::ChannelWindow(const AppContext& ctx, ConfigStore& config, Channel
     QTimer::singleShot(channel::kLoadDelayMs, this, [this] {
         menu_->load(QUrl(QString::fromStdString(launcher::pageAddressFor(ctx_, "FunChannel.htm"))));
     });
-    heartbeat();
+    // The first beat once the loop runs: by then the role has set up its termination signals, so
+    // a program that sees the beat and ends the channel at once gets the close path, not a kill.
+    QTimer::singleShot(0, this, &ChannelWindow::heartbeat);
     heartbeat_.setInterval(channel::kHeartbeatMs);
     connect(&heartbeat_, &QTimer::timeout, this, &ChannelWindow::heartbeat);
     heartbeat_.start();
