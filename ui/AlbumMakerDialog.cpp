@@ -128,6 +128,8 @@ void AlbumMakerDialog::setCaptionFile(const QString& file) { captions_->setText(
 
 PhotoOrder AlbumMakerDialog::photoOrder() const { return PhotoOrder(order_->currentData().toInt()); }
 
+void AlbumMakerDialog::setPhotoOrder(PhotoOrder order) { order_->setCurrentIndex(order_->findData(int(order))); }
+
 void AlbumMakerDialog::applyPhotoOrder() {
     const std::filesystem::path dir = p(photoDir_);
     if (dir.empty()) return;

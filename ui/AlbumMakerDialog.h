@@ -29,6 +29,7 @@ public:
     void setMusic(const QString& file);        // and starts the song check
     void setCaptionFile(const QString& file);
     PhotoOrder photoOrder() const;
+    void setPhotoOrder(PhotoOrder order);  // as if chosen: a prepared folder's table follows
     AlbumSongCheck& songCheck() { return songCheck_; }
 
     // Replaceable for scripted use: the overwrite question (true = Yes).
