@@ -8,11 +8,13 @@
 #include "formats/SceneScript.h"
 #include "formats/ValueParsers.h"
 #include "formats/AlbumContainer.h"
+#include "formats/PhotoExif.h"
 #include "platform/JpegCodec.h"
 #include "platform/JpegSize.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -55,6 +57,8 @@ PhotoCropTable PhotoCropTable::parse(std::string_view stored) {
     PhotoCropTable table;
     const std::string* count = ini.find(kSection, "COUNT");
     table.count = std::clamp(count ? leadingInt(*count) : 0, 0, kMaxAlbumPhotos);
+    const std::string* order = ini.find(kSection, kCropOrderKey);
+    table.order = order && leadingInt(*order) == 1 ? PhotoOrder::Date : PhotoOrder::Name;
     for (int i = 1; i <= table.count; ++i) {
         CropEntry& e = table.entries[std::size_t(i - 1)];
         e.file = text(kSection, key(i, "_FILE"));
@@ -132,7 +136,17 @@ fs::path cropEntryPhoto(const fs::path& directory, std::string_view name) {
     return best.empty() ? exact : directory / best;
 }
 
-RebuildResult rebuildCropTable(const fs::path& directory) {
+std::string photoDateTaken(const fs::path& file) {
+    // The EXIF segment comes before the picture data and is at most 64 KiB long.
+    std::vector<std::uint8_t> head(256 * 1024);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return exif::readTiff(exif::jpegExifBlock(head)).date();
+}
+
+RebuildResult rebuildCropTable(const fs::path& directory, std::optional<PhotoOrder> order) {
     RebuildResult result;
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) {
@@ -146,6 +160,7 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         std::string name;    // as on disk (UTF-8)
         std::string stored;  // in the stored code page, the sort key
         int orientation = 0;
+        std::string date;    // by date only: the date taken, empty when unknown
     };
     std::vector<Candidate> candidates;
     fs::directory_iterator it(directory, ec);
@@ -159,7 +174,7 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         if (!fs::is_regular_file(it->symlink_status(statError)) || statError) continue;
         std::string name = it->path().filename().string();
         if (!cropTableCanList(name)) continue;
-        candidates.push_back({name, utf8ToGb(name), 0});
+        candidates.push_back({name, utf8ToGb(name), 0, {}});
     }
     if (ec) {  // a partial listing would drop photos from the table
         result.error = "cannot list " + directory.string() + ": " + ec.message();
@@ -167,6 +182,17 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.stored < b.stored; });
+
+    const fs::path tableFile = directory / kCropTableFile;
+    const PhotoOrder chosen = order ? *order : PhotoCropTable::load(tableFile).order;
+    if (chosen == PhotoOrder::Date) {
+        // Dated photos first, oldest first; equal dates and undated photos keep the name order.
+        for (auto& c : candidates) c.date = photoDateTaken(directory / c.name);
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.date.empty() != b.date.empty()) return b.date.empty();
+            return a.date < b.date;
+        });
+    }
 
     std::vector<Candidate> kept;
     for (auto& c : candidates) {
@@ -184,7 +210,6 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
         kept.push_back(c);
     }
 
-    const fs::path tableFile = directory / kCropTableFile;
     // The same lock as single-crop writes, so that a click in the configurator is never lost.
     FileWriteLock lock(tableFile);
     FileReadStatus oldStatus;
@@ -198,6 +223,7 @@ RebuildResult rebuildCropTable(const fs::path& directory) {
 
     IniDocument doc;
     doc.set(kSection, "COUNT", std::to_string(kept.size()));
+    if (chosen == PhotoOrder::Date) doc.set(kSection, kCropOrderKey, "1");
     for (std::size_t t = 0; t < kept.size(); ++t) {
         int number = int(t + 1);
         const Candidate& c = kept[t];

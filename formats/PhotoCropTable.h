@@ -34,7 +34,14 @@ struct CropEntry {
     Rect16 src;             // the crop, or the loading default when its width is 0 or it is missing
 };
 
+// The order of the table's photos: by file name, or by the date taken their EXIF gives (photos
+// without one after the dated ones, by name). Stored as `ORDER` = "1" for the date; the name
+// order writes no key.
+enum class PhotoOrder { Name = 0, Date = 1 };
+inline constexpr const char* kCropOrderKey = "ORDER";
+
 struct PhotoCropTable {
+    PhotoOrder order = PhotoOrder::Name;
     int count = 0;                                          // COUNT, 0 … 50
     std::array<CropEntry, kMaxAlbumPhotos> entries{};       // 1 … count
     std::array<std::string, kMaxCaptionLines> captions{};   // CONTENTS_1 … CONTENTS_20 (UTF-8)
@@ -79,10 +86,16 @@ struct RebuildResult {
     std::string error;      // when !ok
 };
 
+// The date taken (EXIF DateTimeOriginal, else DateTime, "YYYY:MM:DD HH:MM:SS") of a JPEG file,
+// read from its first segments only; empty when it has none.
+std::string photoDateTaken(const std::filesystem::path& file);
+
 // Scans the directory for photos that may go into an album (1024×768 or 576×768 JPEG files that
-// decode completely) and writes a fresh table: the first 50 suitable files in name order (byte-wise, in the stored code page), keeping the crop of every
-// photo already listed with the same name and orientation, the new-photo default otherwise. The
-// table is replaced atomically: the directory always holds the old or the new one.
-RebuildResult rebuildCropTable(const std::filesystem::path& directory);
+// decode completely) and writes a fresh table: the first 50 suitable files in the order (by name:
+// byte-wise in the stored code page; by date: oldest first, undated ones after in name order),
+// keeping the crop of every photo already listed with the same name and orientation, the
+// new-photo default otherwise. With no order given the table keeps the one it has. The table is
+// replaced atomically: the directory always holds the old or the new one.
+RebuildResult rebuildCropTable(const std::filesystem::path& directory, std::optional<PhotoOrder> order = std::nullopt);
 
 }  // namespace kalimo

@@ -99,4 +99,22 @@ bool decode(const std::uint8_t* data, std::size_t size, int maxSide, int& width,
     return true;
 }
 
+std::vector<std::uint8_t> readExif(const std::uint8_t* data, std::size_t size, std::size_t maxBytes) {
+    Context context;
+    Handle handle;
+    if (!open(data, size, 1 << 30, context, handle, nullptr)) return {};
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) < 1) return {};
+    const std::size_t length = heif_image_handle_get_metadata_size(handle.get(), id);
+    if (length < 4 || length > maxBytes) return {};
+    std::vector<std::uint8_t> block(length);
+    if (heif_image_handle_get_metadata(handle.get(), id, block.data()).code != heif_error_Ok) return {};
+    // The block begins with the distance from its fifth byte to the TIFF header.
+    const std::size_t skip = (std::size_t(block[0]) << 24) | (std::size_t(block[1]) << 16) |
+                             (std::size_t(block[2]) << 8) | std::size_t(block[3]);
+    if (skip > length - 4) return {};
+    block.erase(block.begin(), block.begin() + std::ptrdiff_t(4 + skip));
+    return block;
+}
+
 }  // namespace kalimo::heif

@@ -21,4 +21,8 @@ bool readSize(const std::uint8_t* data, std::size_t size, int& width, int& heigh
 bool decode(const std::uint8_t* data, std::size_t size, int maxSide, int& width, int& height,
             std::vector<std::uint8_t>& rgb, std::string* error = nullptr);
 
+// The primary picture's first "Exif" metadata block, from its TIFF header on (the block's own
+// offset field skipped); empty when there is none or it is larger than maxBytes.
+std::vector<std::uint8_t> readExif(const std::uint8_t* data, std::size_t size, std::size_t maxBytes = 1 << 20);
+
 }  // namespace kalimo::heif

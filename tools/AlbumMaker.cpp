@@ -115,6 +115,16 @@ void AlbumSongCheck::waitForAnswer() {
     }
 }
 
+RebuildResult orderPhotoTable(const fs::path& photoDir, PhotoOrder order) {
+    const fs::path tableFile = photoDir / kCropTableFile;
+    std::error_code ec;
+    // No table yet: nothing to order (the make then says the folder has no photos).
+    if (!fs::exists(tableFile, ec)) return RebuildResult{true, 0, {}};
+    const PhotoCropTable table = PhotoCropTable::load(tableFile);
+    if (table.order == order) return RebuildResult{true, table.count, {}};
+    return rebuildCropTable(photoDir, order);
+}
+
 AlbumMakerOutcome makeAlbumSteps(const AlbumMakerInput& input, const fs::path& albumDir, AlbumSongCheck* songCheck,
                                  const OverwriteQuestion& askOverwrite) {
     std::error_code ec;
@@ -125,6 +135,10 @@ AlbumMakerOutcome makeAlbumSteps(const AlbumMakerInput& input, const fs::path& a
     if (!fs::is_directory(input.photoDir, ec))
         return failed(input.photoDir.string() + "\r\n目录里没有可用的图片！\r\n\r\n(只支持尺寸1024*768、576*768以上图片！)  ",
                       MakerField::PhotoDir);
+    if (input.order) {
+        const RebuildResult ordered = orderPhotoTable(input.photoDir, *input.order);
+        if (!ordered.ok) return failed("文件保存失败!  " + (input.photoDir / kCropTableFile).string());
+    }
     if (PhotoCropTable::load(input.photoDir / kCropTableFile).count <= 0)
         return failed("相片目录可用图片总数为0, 操作失败!");
     if (std::string bad = checkAlbumName(input.name); !bad.empty()) return failed(bad, MakerField::Name);

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Process.h"
 #include "formats/AlbumWriter.h"
+#include "formats/PhotoCropTable.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -91,7 +92,13 @@ struct AlbumMakerInput {
     std::filesystem::path musicFile;    // empty: none
     std::string name;                   // album name without extension
     std::filesystem::path captionFile;  // empty: none
+    // "按文件名" / "按拍摄时间": the photo directory's table is put in this order before the
+    // photos are collected (its crops kept); none: the order the table has.
+    std::optional<PhotoOrder> order;
 };
+
+inline constexpr const char* kOrderByName = "按文件名";
+inline constexpr const char* kOrderByDate = "按拍摄时间";
 
 struct AlbumMakerOutcome {
     bool ok = false;
@@ -104,6 +111,10 @@ struct AlbumMakerOutcome {
 
 // Answers "相册文件已经存在，是否覆盖文件?"; true = overwrite.
 using OverwriteQuestion = std::function<bool(const std::string& question)>;
+
+// The photo directory's table in `order` (rebuilt, crops kept) unless it is in that order
+// already; the rebuild's result.
+RebuildResult orderPhotoTable(const std::filesystem::path& photoDir, PhotoOrder order);
 
 // The album maker's make: the steps in order (album folder, template, photo folder, photos, name,
 // overwrite question, song, song check, then the writer). `songCheck` may be null (no check).

@@ -176,7 +176,8 @@ AlbumPhotoPlan planAlbumPhotos(const fs::path& dir) {
     return plan;
 }
 
-AlbumPhotoReport finishAlbumPhotos(const fs::path& dir, const AlbumPhotoPlan& plan, const std::vector<PhotoRow>& rows) {
+AlbumPhotoReport finishAlbumPhotos(const fs::path& dir, const AlbumPhotoPlan& plan, const std::vector<PhotoRow>& rows,
+                                   std::optional<PhotoOrder> order) {
     AlbumPhotoReport report;
     report.ready = int(plan.ready.size());
     const PhotoRow* writeFailure = nullptr;
@@ -190,7 +191,7 @@ AlbumPhotoReport finishAlbumPhotos(const fs::path& dir, const AlbumPhotoPlan& pl
         report.table.error = plan.error;
         return report;
     }
-    report.table = rebuildCropTable(dir);
+    report.table = rebuildCropTable(dir, order);
     if (!report.table.ok) {
         report.message = "文件保存失败!  " + (dir / kCropTableFile).string();
         return report;
@@ -206,7 +207,8 @@ AlbumPhotoReport finishAlbumPhotos(const fs::path& dir, const AlbumPhotoPlan& pl
 }
 
 AlbumPhotoReport prepareAlbumPhotos(const fs::path& dir, std::vector<PhotoRow>* rowsOut,
-                                    const PhotoBatch::RowCallback& onRow, bool quickDecode) {
+                                    const PhotoBatch::RowCallback& onRow, bool quickDecode,
+                                    std::optional<PhotoOrder> order) {
     AlbumPhotoPlan plan = planAlbumPhotos(dir);
     ConvertOptions options = albumPhotoOptions();
     options.quickDecode = quickDecode;
@@ -224,7 +226,7 @@ AlbumPhotoReport prepareAlbumPhotos(const fs::path& dir, std::vector<PhotoRow>* 
         batch.wait();
     }
     std::sort(rows.begin(), rows.end(), [](const PhotoRow& a, const PhotoRow& b) { return a.index < b.index; });
-    AlbumPhotoReport report = finishAlbumPhotos(dir, plan, rows);
+    AlbumPhotoReport report = finishAlbumPhotos(dir, plan, rows, order);
     if (rowsOut) *rowsOut = std::move(rows);
     return report;
 }

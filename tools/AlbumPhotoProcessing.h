@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,14 +67,16 @@ struct AlbumPhotoReport {
     RebuildResult table;
 };
 
-// After the jobs ran: rebuilds the crop table and tells the outcome.
+// After the jobs ran: rebuilds the crop table in `order` (none: the order the table has) and
+// tells the outcome.
 AlbumPhotoReport finishAlbumPhotos(const std::filesystem::path& dir, const AlbumPhotoPlan& plan,
-                                   const std::vector<PhotoRow>& rows);
+                                   const std::vector<PhotoRow>& rows, std::optional<PhotoOrder> order = std::nullopt);
 
 // All of it, blocking; `onRow` (may be empty) is called on worker threads as photos finish.
 // `quickDecode`: see ConvertOptions.
 AlbumPhotoReport prepareAlbumPhotos(const std::filesystem::path& dir, std::vector<PhotoRow>* rows = nullptr,
-                                    const PhotoBatch::RowCallback& onRow = {}, bool quickDecode = false);
+                                    const PhotoBatch::RowCallback& onRow = {}, bool quickDecode = false,
+                                    std::optional<PhotoOrder> order = std::nullopt);
 
 // "%d%%" of the photos done.
 std::string progressText(int done, int total);

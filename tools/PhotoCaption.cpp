@@ -116,7 +116,8 @@ void drawCaption(RgbImage& picture, const CaptionStyle& style) {
 
 namespace {
 
-RgbImage decodeForCaption(const fs::path& source, std::string& message, int* width = nullptr, int* height = nullptr) {
+RgbImage decodeForCaption(const fs::path& source, std::string& message, int* width = nullptr, int* height = nullptr,
+                          exif::PhotoExif* fields = nullptr) {
     const std::string failed = "打开图片 " + source.string() + " 错误!";
     std::error_code ec;
     if (!fs::is_regular_file(fs::status(source, ec))) {
@@ -137,6 +138,7 @@ RgbImage decodeForCaption(const fs::path& source, std::string& message, int* wid
         },
         nullptr, width, height);
     if (picture.width == 0) message = failed;
+    if (fields) *fields = readPhotoExif(*bytes);
     return picture;
 }
 
@@ -155,7 +157,9 @@ RgbImage captionPreview(const fs::path& source, const CaptionStyle& style, std::
 
 CaptionResult captionPhotoFile(const fs::path& source, const fs::path& target, const CaptionStyle& style, bool bmp) {
     CaptionResult result;
-    RgbImage picture = decodeForCaption(source, result.message);
+    // A captioned album photo keeps its date taken, so that it keeps its place in a date order.
+    exif::PhotoExif fields;
+    RgbImage picture = decodeForCaption(source, result.message, nullptr, nullptr, &fields);
     if (picture.width == 0) return result;
     drawCaption(picture, style);
     std::vector<std::uint8_t> data;
@@ -165,6 +169,8 @@ CaptionResult captionPhotoFile(const fs::path& source, const fs::path& target, c
                              jpeg::PixelOrder::Rgb, 90, data)) {
         result.message = "文件保存失败!  " + target.string();
         return result;
+    } else {
+        exif::insertApp1(data, exif::makeApp1(fields));
     }
     // Written beside the target and renamed over it: the original stays until the new one is whole.
     if (!writeFileAtomic(target, data)) {

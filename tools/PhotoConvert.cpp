@@ -247,6 +247,8 @@ ConvertedPhoto convertPhoto(std::span<const std::uint8_t> jpegData, const Conver
                              std::clamp(options.quality, 1, 10) * 10, result.data, &reason)) {
         result.error = reason;
         return result;
+    } else if (options.keepExif) {
+        exif::insertApp1(result.data, exif::makeApp1(readPhotoExif(jpegData)));
     }
     result.ok = true;
     return result;

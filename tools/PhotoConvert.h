@@ -41,6 +41,9 @@ struct ConvertOptions {
     // twice as fast for camera photos; the pixels differ a little from the exact two-pass
     // resampler (the reduction averages where the resampler picks), so it is off by default.
     bool quickDecode = false;
+    // A JPEG written carries the photo's date taken and camera (make, model) from its EXIF, and
+    // nothing else of it: the orientation is already applied, the thumbnail would be stale.
+    bool keepExif = true;
     // What a conversion takes (the decoder, above all the coefficients of a progressive photo,
     // and the scaled picture) is drawn from this budget first; nullptr: photoMemoryBudget().
     MemoryBudget* memory = nullptr;

@@ -164,6 +164,20 @@ bool decodePhotoRows(std::span<const std::uint8_t> data, jpeg::RowSink& sink, st
     }
 }
 
+exif::PhotoExif readPhotoExif(std::span<const std::uint8_t> data) {
+    switch (sniffPhotoFormat(data)) {
+        case PhotoFormat::Jpeg: return exif::readTiff(exif::jpegExifBlock(data));
+        case PhotoFormat::Png: return exif::readTiff(exif::skipExifHeader(exif::pngExifBlock(data)));
+        case PhotoFormat::WebP: return exif::readTiff(exif::skipExifHeader(exif::webpExifBlock(data)));
+        case PhotoFormat::Tiff: return exif::readTiff(data);
+        case PhotoFormat::Heif: {
+            const std::vector<std::uint8_t> block = heif::readExif(data.data(), data.size());
+            return exif::readTiff(exif::skipExifHeader(block));
+        }
+        default: return {};
+    }
+}
+
 bool readUprightPhotoSize(std::span<const std::uint8_t> data, int& width, int& height) {
     const PhotoFormat format = sniffPhotoFormat(data);
     if (format == PhotoFormat::Jpeg) {

@@ -4,6 +4,7 @@
 // the file's first bytes, not by its name. Every path checks the pixel size from the header
 // before it decodes and asks the sink for the memory it will take, as the JPEG path does.
 
+#include "formats/PhotoExif.h"
 #include "platform/JpegCodec.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ int pendingOrientation(std::span<const std::uint8_t> data);
 // decoder's memory, then the rows). A photo of no format read here fails with kNotAPhoto.
 inline constexpr char kNotAPhoto[] = "unknown picture format";
 bool decodePhotoRows(std::span<const std::uint8_t> data, jpeg::RowSink& sink, std::string* error = nullptr);
+
+// The date taken, camera and orientation of a photo of any format read here, from its EXIF
+// block; empty fields when it has none or it cannot be read.
+exif::PhotoExif readPhotoExif(std::span<const std::uint8_t> data);
 
 // The upright size from the header alone (EXIF orientation applied); false when unreadable.
 bool readUprightPhotoSize(std::span<const std::uint8_t> data, int& width, int& height);

@@ -8,6 +8,7 @@
 #include "ui/SceneTextDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -57,6 +58,13 @@ AlbumMakerDialog::AlbumMakerDialog(std::filesystem::path albumDir, std::filesyst
     auto* browseCaptions = button(3, 2, "浏览", "browseCaptions");
     auto* editCaptions = button(3, 3, "添加文字", "editCaptions");
     auto* makeButton = button(5, 2, "制 作", "make");
+    grid->addWidget(new QLabel("相片顺序:"), 5, 0);
+    order_ = new QComboBox;
+    order_->setObjectName("photoOrder");
+    order_->addItem(kOrderByName, int(PhotoOrder::Name));
+    order_->addItem(kOrderByDate, int(PhotoOrder::Date));
+    grid->addWidget(order_, 5, 1, Qt::AlignLeft);
+    connect(order_, &QComboBox::currentIndexChanged, this, &AlbumMakerDialog::applyPhotoOrder);
 
     connect(browseTemplate, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, "相册模板", q(albumDir_.string()), kTemplateFilter, nullptr,
@@ -118,6 +126,19 @@ void AlbumMakerDialog::setMusic(const QString& file) {
 
 void AlbumMakerDialog::setCaptionFile(const QString& file) { captions_->setText(file); }
 
+PhotoOrder AlbumMakerDialog::photoOrder() const { return PhotoOrder(order_->currentData().toInt()); }
+
+void AlbumMakerDialog::setPhotoOrder(PhotoOrder order) { order_->setCurrentIndex(order_->findData(int(order))); }
+
+void AlbumMakerDialog::applyPhotoOrder() {
+    const std::filesystem::path dir = p(photoDir_);
+    if (dir.empty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RebuildResult result = orderPhotoTable(dir, photoOrder());
+    QApplication::restoreOverrideCursor();
+    if (!result.ok) message(q("文件保存失败!  " + (dir / kCropTableFile).string()));
+}
+
 void AlbumMakerDialog::setPhotoDirectory(const QString& dir, bool prepare) {
     photoDir_->setText(dir);
     if (prepare) preparePhotos(dir);
@@ -127,6 +148,7 @@ void AlbumMakerDialog::setPhotoDirectory(const QString& dir, bool prepare) {
 void AlbumMakerDialog::preparePhotos(const QString& dir) {
     const std::filesystem::path folder = dir.toStdString();
     const int total = int(planAlbumPhotos(folder).jobs.size());
+    const PhotoOrder order = photoOrder();
     std::atomic<int> done{0};
     AlbumPhotoReport report;
     std::vector<PhotoRow> rows;
@@ -145,7 +167,7 @@ void AlbumMakerDialog::preparePhotos(const QString& dir) {
     });
     label.start(50);
     std::thread worker([&] {
-        report = prepareAlbumPhotos(folder, &rows, [&](const PhotoRow&) { ++done; });
+        report = prepareAlbumPhotos(folder, &rows, [&](const PhotoRow&) { ++done; }, false, order);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -191,6 +213,7 @@ void AlbumMakerDialog::make() {
     input.musicFile = p(music_);
     input.captionFile = p(captions_);
     input.name = name_->text().toStdString();
+    input.order = photoOrder();
     if (!input.musicFile.empty() && songCheck_.state() == AlbumSongCheck::None) songCheck_.start(input.musicFile);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const AlbumMakerOutcome out = makeAlbumSteps(input, albumDir_, &songCheck_, [this](const std::string& question) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -27,6 +28,8 @@ public:
     void setPhotoDirectory(const QString& dir, bool prepare = true);
     void setMusic(const QString& file);        // and starts the song check
     void setCaptionFile(const QString& file);
+    PhotoOrder photoOrder() const;
+    void setPhotoOrder(PhotoOrder order);  // as if chosen: a prepared folder's table follows
     AlbumSongCheck& songCheck() { return songCheck_; }
 
     // Replaceable for scripted use: the overwrite question (true = Yes).
@@ -40,6 +43,8 @@ public slots:
 
 private:
     void message(const QString& text);
+    // The chosen order given to a prepared photo folder's table at once.
+    void applyPhotoOrder();
     void preparePhotos(const QString& dir);
     // The photos of the folder that were not used, each with its reason; nothing when all were.
     void showSkippedPhotos(const std::vector<PhotoRow>& rows);
@@ -51,6 +56,7 @@ private:
     QLineEdit* music_;
     QLineEdit* name_;
     QLineEdit* captions_;
+    QComboBox* order_;
     QTimer* poll_;
 };
 

@@ -1,5 +1,6 @@
 // kalimo-tool album info|extract|make: album files from the command line.
 #include "ToolArgs.h"
+#include "PhotoOrderOption.h"
 #include "ToolCommand.h"
 
 #include "formats/AlbumContainer.h"
@@ -38,10 +39,11 @@ constexpr const char* kUsage =
     "(told by extension) and list its items; exit 1 with the reason when it is damaged\n"
     "  kalimo-tool album extract FILE DIR  -- write ScreenSave.ini, Photo.ini (unscrambled), "
     "bg_N, anim_N, frame_N, photo_N.jpg and music.mp3/.wav into DIR\n"
-    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --out FILE  "
+    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] [--order name|date] --out FILE  "
     "-- make an album (.sc_) or network album (.nsc_, by FILE's extension) from a template and "
     "a photo folder with its Photo.ini\n"
-    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] --name NAME [--network] "
+    "  kalimo-tool album make --template T --photos DIR [--music F] [--captions F] [--order name|date] --name NAME "
+    "[--network] "
     "[--overwrite] [--check-music]  -- make it as the album maker does, into Data/屏保相册/NAME.sc_ (or "
     "NP/NAME.nsc_); an existing album is kept unless --overwrite; --check-music has the song tried first\n"
     "  kalimo-tool album propose-name TEMPLATE  -- the album name the album maker proposes for TEMPLATE";
@@ -105,6 +107,8 @@ int makeNamed(ToolArgs& a, const std::string& name) {
     input.musicFile = a.text("--music").value_or("");
     input.captionFile = a.text("--captions").value_or("");
     input.name = name;
+    input.order = photoOrderOption(a);
+    if (a.has("--network") && input.order) a.reject("--order is for albums, not network albums");
     if (a.has("--out")) a.reject("--out and --name exclude each other");
     if (a.has("--network") && a.has("--check-music")) a.reject("--check-music is for albums, not network albums");
     if (!a) return a.fail();
@@ -142,7 +146,7 @@ int makeNamed(ToolArgs& a, const std::string& name) {
 int make(const std::vector<std::string>& args) {
     ToolArgs a(args, kUsage,
                {{"--network", "--overwrite", "--check-music"},
-                {"--template", "--photos", "--music", "--captions", "--out", "--name"}});
+                {"--template", "--photos", "--music", "--captions", "--out", "--name", "--order"}});
     a.wordCount(1, 1);
     if (auto name = a.text("--name")) return makeNamed(a, *name);
     if (a.has("--network") || a.has("--overwrite") || a.has("--check-music")) a.reject("these options go with --name");
@@ -154,8 +158,14 @@ int make(const std::vector<std::string>& args) {
     request.outputFile = a.text("--out").value_or("");
     if (request.templateFile.empty() || request.photoDir.empty() || request.outputFile.empty())
         a.reject("album make needs --template, --photos and --out");
-    if (!a) return a.fail();
+    const std::optional<PhotoOrder> order = photoOrderOption(a);
     const bool network = containerTypeFor(request.outputFile) == ContainerType::NetworkAlbum;
+    if (network && order) a.reject("--order is for albums, not network albums");
+    if (!a) return a.fail();
+    if (order) {
+        const RebuildResult ordered = orderPhotoTable(request.photoDir, *order);
+        if (!ordered.ok) return fail(ordered.error);
+    }
     const AlbumMakeResult result = network ? makeNetworkAlbum(request) : makeAlbum(request);
     if (!result.ok()) {
         std::string line = oneLine(result.message);

@@ -44,7 +44,7 @@ int cropDialog(const std::vector<std::string>& args) {
     return dialog.exec() == QDialog::Accepted ? 0 : 1;
 }
 
-// dialog maker [--template T] [--photos DIR] [--music F] [--captions F] [--name NAME]
+// dialog maker [--template T] [--photos DIR] [--music F] [--captions F] [--order name|date] [--name NAME]
 int makerDialog(const std::vector<std::string>& args) {
     AppContext& ctx = prepareProgramContext();
     // The check role lives in the program beside this tool.
@@ -56,6 +56,7 @@ int makerDialog(const std::vector<std::string>& args) {
         else if (args[i] == "--photos") dialog.setPhotoDirectory(value, false);
         else if (args[i] == "--music") dialog.setMusic(value);
         else if (args[i] == "--captions") dialog.setCaptionFile(value);
+        else if (args[i] == "--order") dialog.setPhotoOrder(args[i + 1] == "date" ? PhotoOrder::Date : PhotoOrder::Name);
         else if (args[i] == "--name") {
             if (auto* name = dialog.findChild<QLineEdit*>("name")) name->setText(value);
         }
@@ -115,8 +116,8 @@ int pageDialog(const std::vector<std::string>&) {
 
 KALIMO_TOOL_DIALOG("crop", "crop DIR [--select N]  -- the photo crop configurator 生成相册小图配置文件", cropDialog);
 KALIMO_TOOL_DIALOG("maker",
-                   "maker [--template T] [--photos DIR] [--music F] [--captions F] [--name NAME]  -- the album maker "
-                   "制作相册屏保",
+                   "maker [--template T] [--photos DIR] [--music F] [--captions F] [--order name|date] [--name NAME]  -- "
+                   "the album maker 制作相册屏保",
                    makerDialog);
 KALIMO_TOOL_DIALOG("netmaker", "netmaker [--template T] [--photos DIR] [--music F] [--name NAME]  -- the network "
                    "album maker 制作网络相册",

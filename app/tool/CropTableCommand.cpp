@@ -1,4 +1,5 @@
 // kalimo-tool croptable: the photo crop table of a photo directory.
+#include "PhotoOrderOption.h"
 #include "ToolArgs.h"
 #include "ToolCommand.h"
 
@@ -12,7 +13,8 @@ namespace kalimo::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "croptable rebuild DIR  -- list the album photos of DIR in its Photo.ini\n"
+    "croptable rebuild DIR [--order name|date]  -- list the album photos of DIR in its Photo.ini, by name or by "
+    "date taken (the order the table has when not given)\n"
     "  kalimo-tool croptable click DIR N X Y [--size 200|300|400|500]  -- the crop configurator's click at "
     "dialog pixel (X, Y) on photo N: prints and writes the crop it gives";
 
@@ -45,11 +47,15 @@ int click(const std::vector<std::string>& args) {
 
 int cropTableCommand(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "click") return click(args);
-    if (args.size() != 2 || args[0] != "rebuild") return usageError("croptable: rebuild DIR expected", kUsage);
-    RebuildResult result = rebuildCropTable(args[1]);
+    if (args.empty() || args[0] != "rebuild") return usageError("croptable: rebuild DIR expected", kUsage);
+    ToolArgs a(std::vector<std::string>(args.begin() + 1, args.end()), kUsage, {{}, {"--order"}});
+    const std::optional<PhotoOrder> order = photoOrderOption(a);
+    if (!a || !a.wordCount(1, 1)) return a.fail();
+    const std::filesystem::path dir = a.word(0);
+    RebuildResult result = rebuildCropTable(dir, order);
     if (!result.ok) return fail(result.error);
-    PhotoCropTable table = PhotoCropTable::load(std::filesystem::path(args[1]) / kCropTableFile);
-    std::printf("%d photos\n", result.count);
+    PhotoCropTable table = PhotoCropTable::load(dir / kCropTableFile);
+    std::printf("%d photos, %s\n", result.count, table.order == PhotoOrder::Date ? "by date taken" : "by name");
     for (int i = 0; i < table.count; ++i) {
         const CropEntry& e = table.entries[std::size_t(i)];
         std::printf("%d\t%s\t%s\t%s\n", i + 1, e.file.c_str(), e.scale == 0 ? "landscape" : "portrait",

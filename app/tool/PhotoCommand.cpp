@@ -2,6 +2,7 @@
 // processing and the photo captions, through the same code as their dialogs.
 #include "ToolApplication.h"
 #include "ToolArgs.h"
+#include "PhotoOrderOption.h"
 #include "ToolCommand.h"
 
 #include "tools/AlbumPhotoProcessing.h"
@@ -22,8 +23,9 @@ constexpr const char* kUsage =
     "[--quality 1-10] [--keep-size] [--save-bmp] [--shrink-cut] [--bg-height] [--height N] [--quick-decode]  -- "
     "convert every .jpg of SRC into OUT; one row per file, then 转换完成！ (--quick-decode: photos reduced to half "
     "or less are decoded reduced, about twice as fast, pixels slightly different)\n"
-    "  kalimo-tool photo prepare DIR [--quick-decode]  -- make the album photos T__<name>.jpg of DIR and its "
-    "Photo.ini\n"
+    "  kalimo-tool photo prepare DIR [--quick-decode] [--order name|date]  -- make the album photos T__<name>.jpg "
+    "of DIR (keeping each photo's date taken and camera) and its Photo.ini, in name order or by date taken (the "
+    "order the table has when not given)\n"
     "  kalimo-tool photo caption SRC --text TEXT [--out FILE] [--band 0-50] [--alpha 0-50] [--size 1-6] "
     "[--colour R,G,B] [--save-bmp] [--yes]  -- burn a caption into a photo (album size, over SRC unless --out)";
 
@@ -117,14 +119,15 @@ int convert(const std::vector<std::string>& all) {
 }
 
 int prepare(const std::vector<std::string>& all) {
-    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage, {{"--quick-decode"}, {}});
+    ToolArgs a(std::vector<std::string>(all.begin() + 1, all.end()), kUsage, {{"--quick-decode"}, {"--order"}});
+    const std::optional<PhotoOrder> order = photoOrderOption(a);
     if (!a || !a.wordCount(1, 1)) return a.fail();
     const fs::path dir = a.word(0);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return a.fail("not a directory: " + dir.string());
     RowPrinter printer;
     const AlbumPhotoReport report = prepareAlbumPhotos(dir, nullptr, [&](const PhotoRow& row) { printer.add(row); },
-                                                        a.has("--quick-decode"));
+                                                        a.has("--quick-decode"), order);
     std::printf("%d converted, %d ready, %d refused\n", report.converted, report.ready, report.failed);
     // What was not used and why, after the rows, so that a long folder's outcome is read in one place.
     for (const PhotoRow& row : printer.rows())

@@ -1,4 +1,5 @@
 // kalimo-tool photo prepare|convert|caption end to end, and a camera folder through to an album.
+#include "formats/ExifFixture.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
 
@@ -56,6 +57,44 @@ TEST(PhotoToolTest, CameraFolderPrepareThenMakeAnAlbum) {
     auto info = tool({"album", "info", (temp / "Love.sc_").string()});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("valid album"), std::string::npos) << info.out;
+}
+
+// The album maker's order choice from a script: the table follows the dates taken, undated last,
+// and goes back to name order when the make asks for it.
+TEST(PhotoToolTest, PrepareAndMakeFollowTheChosenOrder) {
+    TempDir temp;
+    const fs::path photos = temp / "photos";
+    fs::create_directories(photos);
+    auto taken = [](const char* date) {
+        TiffSpec spec;
+        spec.exif = {ascii(0x9003, date)};
+        return withApp1(tiff(spec), {}, greyJpeg(1600, 1200));
+    };
+    writeBytes(photos / "a.jpg", taken("2024:01:01 00:00:00"));
+    writeBytes(photos / "b.jpg", greyJpeg(1600, 1200));
+    writeBytes(photos / "c.jpg", taken("2010:06:30 12:00:00"));
+
+    auto prepared = tool({"photo", "prepare", photos.string(), "--order", "date"});
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    EXPECT_NE(prepared.out.find("1\tT__c\tlandscape\t212,84,600,600\n2\tT__a\tlandscape\t212,84,600,600\n3\tT__b\t"),
+              std::string::npos) << prepared.out;
+    auto rebuilt = tool({"croptable", "rebuild", photos.string()});  // keeps the order chosen
+    EXPECT_NE(rebuilt.out.find("3 photos, by date taken\n1\tT__c\t"), std::string::npos) << rebuilt.out;
+
+    const fs::path tpl = temp / "tpl";
+    fs::create_directories(tpl);
+    writeText(tpl / "ScreenSave.ini", "[CONFIG]\r\nBG_COUNT=1\r\n");
+    writeBytes(tpl / "bg_1.jpg", greyJpeg(64, 48));
+    ASSERT_EQ(tool({"template", "pack", tpl.string(), (temp / "Love.ef_").string()}).status, 0);
+    auto made = tool({"album", "make", "--template", (temp / "Love.ef_").string(), "--photos", photos.string(),
+                      "--order", "name", "--out", (temp / "Love.sc_").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    rebuilt = tool({"croptable", "rebuild", photos.string()});
+    EXPECT_NE(rebuilt.out.find("3 photos, by name\n1\tT__a\t"), std::string::npos) << rebuilt.out;
+
+    auto bad = tool({"photo", "prepare", photos.string(), "--order", "month"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--order must be name or date"), std::string::npos) << bad.err;
 }
 
 TEST(PhotoToolTest, ConvertPrintsRowsAndRefusesItsOwnSourceFolder) {

@@ -1,4 +1,5 @@
 #include "tools/PhotoCaption.h"
+#include "tools/PhotoDecode.h"
 
 #include "PhotoFixtures.h"
 #include "platform/JpegCodec.h"
@@ -84,6 +85,9 @@ TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
     test::ensureGuiApplication();
     test::TempDir dir;
     auto jpg = test::toJpeg(test::flat(1600, 1200, 128, 128, 128));
+    exif::PhotoExif taken;
+    taken.dateTaken = "2020:02:02 20:20:20";
+    exif::insertApp1(jpg, exif::makeApp1(taken));
     test::writeBytes(dir / "a.jpg", std::vector<unsigned char>(jpg.begin(), jpg.end()));
     test::writeText(dir / "0001_Tmp.bmp", "the user's own file");  // once the work file's name
     const CaptionResult saved = captionPhotoFile(dir / "a.jpg", dir / "b.jpg", style("你好"));
@@ -94,6 +98,7 @@ TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
     ASSERT_TRUE(jpeg::readSize(out.data(), out.size(), w, h));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
+    EXPECT_EQ(readPhotoExif(out).dateTaken, "2020:02:02 20:20:20");  // its place in a date order
     EXPECT_EQ(test::readText(dir / "0001_Tmp.bmp"), "the user's own file");
 
     test::writeText(dir / "bad.jpg", "not a picture");

@@ -5,6 +5,8 @@
 #include "tools/AlbumPhotoProcessing.h"
 
 #include "PhotoFixtures.h"
+#include "core/FileIO.h"
+#include "formats/ExifFixture.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
 #include "tools/PhotoDecode.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -43,7 +46,7 @@ std::vector<unsigned char> qtBytes(const QImage& image, const char* format,
 }
 
 // A HEIC written by libheif's own encoder; nothing when no HEVC encoder is installed.
-std::optional<std::vector<unsigned char>> heicBytes(const RgbImage& img) {
+std::optional<std::vector<unsigned char>> heicBytes(const RgbImage& img, const std::vector<unsigned char>& exif = {}) {
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
@@ -57,7 +60,11 @@ std::optional<std::vector<unsigned char>> heicBytes(const RgbImage& img) {
     std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
     for (int y = 0; y < img.height; ++y) std::memcpy(plane + y * stride, img.row(y), std::size_t(img.width) * 3);
     heif_encoder_set_lossy_quality(encoder, 90);
-    const bool encoded = heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok;
+    heif_image_handle* handle = nullptr;
+    bool encoded = heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok;
+    if (encoded && !exif.empty())
+        encoded = heif_context_add_exif_metadata(ctx, handle, exif.data(), int(exif.size())).code == heif_error_Ok;
+    if (handle) heif_image_handle_release(handle);
     std::vector<unsigned char> out;
     heif_writer writer{};
     writer.writer_api_version = 1;
@@ -90,6 +97,30 @@ std::vector<unsigned char> bmpHeader(int width, int height) {
     b[26] = 1;
     b[28] = 24;
     return b;
+}
+
+// The PNG with an "eXIf" chunk holding `tiff` before its end chunk.
+std::vector<unsigned char> withPngExif(std::vector<unsigned char> png, const std::vector<unsigned char>& tiff) {
+    std::vector<unsigned char> chunk = {std::uint8_t(tiff.size() >> 24), std::uint8_t(tiff.size() >> 16),
+                                        std::uint8_t(tiff.size() >> 8), std::uint8_t(tiff.size()), 'e', 'X', 'I', 'f'};
+    chunk.insert(chunk.end(), tiff.begin(), tiff.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 4; i < chunk.size(); ++i) {
+        crc ^= chunk[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    chunk.insert(chunk.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+    png.insert(png.end() - 12, chunk.begin(), chunk.end());  // the end chunk is the last 12 bytes
+    return png;
+}
+
+test::TiffSpec takenOn(const std::string& date) {
+    test::TiffSpec spec = test::cameraSpec();
+    spec.exif = {test::ascii(0x9003, date)};
+    spec.ifd0.erase(spec.ifd0.begin() + 2);  // no orientation
+    spec.thumbnail = false;
+    return spec;
 }
 
 enum class Corner { Red, Blue };
@@ -157,6 +188,67 @@ TEST(PhotoFormats, EveryFormatBecomesAnUprightAlbumPhotoAndEveryFaultIsNamed) {
         else EXPECT_TRUE(p[2] > 150 && p[0] < 100) << int(p[0]) << "," << int(p[2]);
     }
     EXPECT_EQ(report.table.count, int(std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.ok; })));
+}
+
+}  // namespace
+}  // namespace kalimo
+
+namespace kalimo {
+namespace {
+
+// A folder of camera and phone photos whose names run against their dates: the album photos keep
+// each date taken and camera (the turned photo upright, without its orientation tag and
+// thumbnail), and the table follows the date when asked, undated photos last, until asked back.
+TEST(PhotoFormats, AlbumPhotosKeepTheDateTakenAndTheTableCanFollowIt) {
+    TempDir dir;
+    // Upright tall, stored wide with orientation 6, a thumbnail and the camera's texts.
+    const RgbImage tall = test::quadrants(1200, 1600);
+    test::writeBytes(dir / "c_turned.jpg", test::withApp1(test::tiff(test::cameraSpec()), {}, test::toJpeg(test::storedForm(tall, 6))));
+    test::writeBytes(dir / "a_new.jpg", test::withApp1(test::tiff(takenOn("2022:05:01 08:00:00")), {}, test::toJpeg(test::quadrants(1600, 1200))));
+    test::writeBytes(dir / "b_none.jpg", test::toJpeg(test::quadrants(1600, 1200)));
+    test::writeBytes(dir / "e_old.png", withPngExif(qtBytes(toQImage(test::quadrants(1600, 1200)), "png"), test::tiff(takenOn("2018:01:01 12:00:00"))));
+    std::vector<std::string> expected = {"T__e_old", "T__c_turned", "T__a_new", "T__b_none"};
+    if (auto heic = heicBytes(test::quadrants(1024, 768), test::tiff(takenOn("2020:06:01 09:30:00")))) {
+        test::writeBytes(dir / "d_phone.heic", *heic);
+        expected.insert(expected.begin() + 2, "T__d_phone");
+    }
+    auto order = [&] {
+        const PhotoCropTable table = PhotoCropTable::load(dir / kCropTableFile);
+        std::vector<std::string> files;
+        for (int i = 0; i < table.count; ++i) files.push_back(table.entries[std::size_t(i)].file);
+        return files;
+    };
+
+    const AlbumPhotoReport report = prepareAlbumPhotos(dir.path(), nullptr, {}, false, PhotoOrder::Date);
+    ASSERT_TRUE(report.ok) << report.message;
+    EXPECT_EQ(order(), expected);
+    EXPECT_EQ(PhotoCropTable::load(dir / kCropTableFile).order, PhotoOrder::Date);
+
+    const auto turned = readWholeFile(dir / "T__c_turned.jpg", 1 << 24);
+    ASSERT_TRUE(turned);
+    int w = 0, h = 0;
+    ASSERT_TRUE(jpeg::readSize(turned->data(), turned->size(), w, h));
+    EXPECT_EQ(w, 576);
+    EXPECT_EQ(h, 768);
+    const exif::PhotoExif kept = readPhotoExif(*turned);
+    EXPECT_EQ(kept.dateTaken, "2019:12:31 23:59:58");
+    EXPECT_EQ(kept.make, "Canon");
+    EXPECT_EQ(kept.model, "Canon EOS 5D");
+    EXPECT_EQ(kept.orientation, 1);
+    EXPECT_EQ(jpeg::readOrientation(turned->data(), turned->size()), 1);
+    EXPECT_LT(exif::jpegExifBlock(*turned).size(), 300u);  // no thumbnail came along
+    EXPECT_EQ(photoDateTaken(dir / "T__e_old.jpg"), "2018:01:01 12:00:00");
+    EXPECT_EQ(photoDateTaken(dir / "T__b_none.jpg"), "");
+
+    // The crop configurator's rebuild keeps the order; a crop set by hand survives a change of order.
+    ASSERT_TRUE(setPhotoCrop(dir.path(), 1, "T__e_old", 0, Rect16{10, 10, 300, 300}));
+    ASSERT_TRUE(rebuildCropTable(dir.path()).ok);
+    EXPECT_EQ(order(), expected);
+    ASSERT_TRUE(prepareAlbumPhotos(dir.path(), nullptr, {}, false, PhotoOrder::Name).ok);
+    std::vector<std::string> byName = expected;
+    std::sort(byName.begin(), byName.end());
+    EXPECT_EQ(order(), byName);
+    EXPECT_EQ(PhotoCropTable::load(dir / kCropTableFile).entries[byName.size() - 1].srcText, "10,10,300,300");
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 
 #include "formats/AlbumContainer.h"
 #include "formats/AlbumFixture.h"
+#include "formats/ExifFixture.h"
+#include "formats/PhotoExif.h"
 #include "platform/SystemProcess.h"
 #include "saver/Mp3Fixtures.h"
 #include "formats/PhotoCropTable.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -299,6 +302,66 @@ TEST(AlbumToolDialogs, MakerListsThePhotosItDidNotUse) {
     watch.stop();
     EXPECT_EQ(listed, (QStringList{"clip.gif：不支持的格式", "small.jpg：图片太小（800 * 600）"}));
     EXPECT_TRUE(fs::exists(temp / "photos" / "T__a.jpg"));
+}
+
+// The album in date order as a user makes it: "按拍摄时间" chosen, the photo folder picked (its
+// photos converted, the crops offered), "制 作": the album's photos follow their dates taken,
+// undated last; choosing "按文件名" again puts the folder's table back in name order at once.
+TEST(AlbumToolDialogs, MakerMakesTheAlbumInTheOrderOfTheDatesTaken) {
+    app();
+    test::TempDir temp;
+    const auto tmpl = test::makeTemplate();
+    test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
+    fs::create_directories(temp / "photos");
+    auto taken = [](const char* date) {
+        test::TiffSpec spec;
+        spec.ifd0 = {test::ascii(0x010F, "Canon")};
+        spec.exif = {test::ascii(0x9003, date)};
+        return test::withApp1(test::tiff(spec), {}, test::greyJpeg(1600, 1200));
+    };
+    test::writeBytes(temp / "photos" / "a.jpg", taken("2021:08:01 10:00:00"));
+    test::writeBytes(temp / "photos" / "b.jpg", test::greyJpeg(1600, 1200));
+    test::writeBytes(temp / "photos" / "c.jpg", taken("2019:02:03 04:05:06"));
+    RecordingProcess process;
+    FakeClock clock;
+    Messages messages;
+    AlbumMakerDialog dialog(temp / "albums", temp.path(), process, clock);
+    dialog.show();
+    auto* order = dialog.findChild<QComboBox*>("photoOrder");
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->count(), 2);
+    EXPECT_EQ(order->itemText(0), "按文件名");
+    EXPECT_EQ(order->itemText(1), "按拍摄时间");
+    order->setCurrentIndex(1);
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && modal->objectName() == "cropConfiguratorDialog") modal->reject();
+    });
+    watch.start(5);
+    dialog.setTemplate(QString::fromStdString((temp / "Love.ef_").string()));
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()));
+    watch.stop();
+    dialog.findChild<QPushButton*>("make")->click();
+    ASSERT_EQ(messages.texts.value(0), "相册制作成功, 请在屏保主界面选择文件预览!");
+
+    std::string error;
+    const auto album = AlbumContainer::load(temp / "albums" / "Love.sc_", ContainerType::Album, &error);
+    ASSERT_TRUE(album) << error;
+    std::vector<std::string> dates;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto photo = album->image(ItemKind::Photo, k);
+        ASSERT_TRUE(photo) << k;
+        dates.push_back(exif::readTiff(exif::jpegExifBlock(*photo)).date());
+    }
+    EXPECT_EQ(dates, (std::vector<std::string>{"2019:02:03 04:05:06", "2021:08:01 10:00:00", ""}));
+
+    dialog.setPhotoDirectory(QString::fromStdString((temp / "photos").string()), false);
+    order->setCurrentIndex(0);
+    const PhotoCropTable table = PhotoCropTable::load(temp / "photos" / "Photo.ini");
+    EXPECT_EQ(table.order, PhotoOrder::Name);
+    EXPECT_EQ(table.entries[0].file, "T__a");
 }
 
 TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
