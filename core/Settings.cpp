@@ -43,6 +43,8 @@ int Settings::waitTimeIndex() const { return readRanged("W_TIME", 3, kWaitTimeIt
 void Settings::setWaitTimeIndex(int index) { writeInt("W_TIME", index); }
 bool Settings::quietWhileFullScreen() const { return readInt("QUIET_FULLSCREEN", 1) != 0; }
 void Settings::setQuietWhileFullScreen(bool on) { writeInt("QUIET_FULLSCREEN", on ? 1 : 0); }
+bool Settings::showOnAllScreens() const { return readInt("ALL_SCREENS", 1) != 0; }
+void Settings::setShowOnAllScreens(bool on) { writeInt("ALL_SCREENS", on ? 1 : 0); }
 bool Settings::hardwareAcceleration() const { return readFlag("ALPHA_EFFECT"); }
 void Settings::setHardwareAcceleration(bool on) { writeFlag("ALPHA_EFFECT", on); }
 bool Settings::lockOnResume() const { return readFlag("PASSWORD"); }

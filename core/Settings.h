@@ -60,6 +60,11 @@ public:
     // video, a presentation). On unless stored as 0.
     bool quietWhileFullScreen() const;
     void setQuietWhileFullScreen(bool on);
+    // ALL_SCREENS: the show plays on every screen ("所有显示器"); 0 keeps it to the main screen
+    // ("主显示器") and covers the others in black. On unless stored as 0 (files without the key
+    // play on every screen).
+    bool showOnAllScreens() const;
+    void setShowOnAllScreens(bool on);
     // ALPHA_EFFECT: "3D图形硬件加速". Anything but 1 reads as off.
     bool hardwareAcceleration() const;
     void setHardwareAcceleration(bool on);

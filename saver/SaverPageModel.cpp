@@ -86,6 +86,11 @@ const std::vector<std::string>& screenEffectItems() {
     return items;
 }
 
+const std::vector<std::string>& screenChoiceItems() {
+    static const std::vector<std::string> items{"所有显示器", "主显示器"};
+    return items;
+}
+
 std::string skippedPathsText(int count) {
     return "有" + std::to_string(count) + "个文件的路径中含有“,”或“*”，未能加入播放列表!";
 }
@@ -119,6 +124,7 @@ SaverPageSettings loadSaverPageSettings(const Settings& s, int resolutionCount) 
     v.type = s.lastSaverType();
     v.waitIndex = s.waitTimeIndex();
     v.quietFullScreen = s.quietWhileFullScreen();
+    v.allScreens = s.showOnAllScreens();
     v.music = s.backgroundMusic();
     v.password = s.lockOnResume();
     v.exitMusicClose = s.stopMusicOnExit();
@@ -146,6 +152,7 @@ ConfigWrite saveSaverPageSettings(ConfigStore& store, const SaverPageSettings& v
         put("P_TIME", v.photoTimeIndex);
         put("W_TIME", v.waitIndex);
         put("QUIET_FULLSCREEN", v.quietFullScreen);
+        put("ALL_SCREENS", v.allScreens);
         put("ALPHA_EFFECT", v.alphaEffect);
         put("PASSWORD", v.password);
         put("MUSIC", v.music);

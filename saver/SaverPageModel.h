@@ -52,6 +52,7 @@ inline constexpr int kFlashProbeWaitMs = 15000;
 const std::vector<std::string>& waitTimeItems();     // "1" … "360" minutes
 const std::vector<std::string>& photoTimeItems();    // "1" … "15" seconds
 const std::vector<std::string>& screenEffectItems(); // "无", "随机", "雪花" … "热带鱼"
+const std::vector<std::string>& screenChoiceItems(); // "所有显示器", "主显示器": ALL_SCREENS on, off
 
 // --- Resolution list ---
 
@@ -73,6 +74,7 @@ struct SaverPageSettings {
     int type = kSaverAlbum;        // LAST_TYPE
     int waitIndex = 3;             // W_TIME
     bool quietFullScreen = true;   // QUIET_FULLSCREEN
+    bool allScreens = true;        // ALL_SCREENS: "所有显示器", else "主显示器"
     bool music = false;            // MUSIC
     bool password = false;         // PASSWORD
     bool exitMusicClose = false;   // EXIT_MUSIC_CLOSE
@@ -114,7 +116,7 @@ int fileListSelection(const std::vector<std::string>& items, const std::string& 
 // Which controls each type shows.
 struct TypeControls {
     bool fileList = false;     // "屏保文件:" with its list and "浏览"
-    bool albumOptions = false; // effect, photo time, photo order, "3D图形硬件加速", "优先播放相册音乐"
+    bool albumOptions = false; // effect, photo time, photo order, screens, "3D图形硬件加速", "优先播放相册音乐"
     bool flashScale = false;   // "全屏显示:" with its check box
     bool enableMusicBoxes = false;  // "启用" and "屏保退出时停止播放音乐" enabled by the type change
 };

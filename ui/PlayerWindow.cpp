@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "player/DisplayFit.h"
+#include "saver/ScreenPlan.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,22 +16,74 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kalimo {
 
 namespace {
 
-QRect screenGeometry() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+constexpr char kMirrorName[] = "showMirror";
+
+// The show again on another screen: black until the window's display paints frames into it.
+class ShowMirror final : public QWidget {
+public:
+    ShowMirror(QWidget* show, QScreen* screen)
+        : QWidget(show, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), screen_(screen) {
+        setObjectName(kMirrorName);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setCursor(Qt::BlankCursor);
+        setScreen(screen);
+        setGeometry(screen->geometry());
+        // The screen's size may change during the show (a new mode, a rotation).
+        connect(screen, &QScreen::geometryChanged, this, [this](const QRect& r) { setGeometry(r); });
+    }
+    QScreen* mirroredScreen() const { return screen_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+
+private:
+    QPointer<QScreen> screen_;
+};
+
+// The screens as the plan sees them: separate X screens are separate desktops (each starts at 0, 0).
+std::vector<ScreenArea> screenAreas(const QList<QScreen*>& screens) {
+    std::vector<ScreenArea> areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* s : screens) {
+        const QList<QScreen*> siblings = s->virtualSiblings();
+        const QRect g = s->geometry();
+        ScreenArea a;
+        a.desktop = siblings.isEmpty() ? int(screens.indexOf(s)) : int(screens.indexOf(siblings.front()));
+        a.x = g.x();
+        a.y = g.y();
+        a.width = g.width();
+        a.height = g.height();
+        a.primary = s == primary;
+        areas.push_back(a);
+    }
+    return areas;
+}
+
+QScreen* showScreenOf(const QList<QScreen*>& screens, const std::vector<ScreenRole>& roles) {
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (roles[i] == ScreenRole::Show) return screens[qsizetype(i)];
+    return QGuiApplication::primaryScreen();
 }
 
 }  // namespace
 
 PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
     : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), options_(options) {
-    const QRect screen = screenGeometry();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    showScreen_ = showScreenOf(screens, planScreens(screenAreas(screens), options_.allScreens));
+    if (showScreen_) setScreen(showScreen_);
+    const QRect screen = showScreenGeometry();
     mode_ = {screen.width(), screen.height(), 32, 60};
     setGeometry(screen);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,7 +131,61 @@ PlayerWindow::PlayerWindow(const PlayerWindowOptions& options)
     focusTimer_.callOnTimeout(this, [this] { run_->focusTick(nowMs()); });
     closeTimer_.callOnTimeout(this, [this] { closeWindow(); });
 
+    if (options_.allScreens) {
+        updateMirrors();
+        // A monitor plugged in during the show gets the show too; one pulled out takes its mirror.
+        auto later = [this] { QTimer::singleShot(0, this, [this] { updateMirrors(); }); };
+        connect(qApp, &QGuiApplication::screenAdded, this, later);
+        connect(qApp, &QGuiApplication::screenRemoved, this, later);
+    }
+
     qApp->installEventFilter(this);
+}
+
+QRect PlayerWindow::showScreenGeometry() const {
+    QScreen* screen = showScreen_ ? showScreen_.data() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void PlayerWindow::updateMirrors() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const std::vector<ScreenRole> roles = planScreens(screenAreas(screens), true);
+    std::vector<QScreen*> wanted;
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (roles[i] == ScreenRole::Mirror && screens[qsizetype(i)] != showScreen_) wanted.push_back(screens[qsizetype(i)]);
+    for (auto it = mirrors_.begin(); it != mirrors_.end();) {
+        auto* m = static_cast<ShowMirror*>(it->data());
+        if (m && std::find(wanted.begin(), wanted.end(), m->mirroredScreen()) != wanted.end()) {
+            wanted.erase(std::find(wanted.begin(), wanted.end(), m->mirroredScreen()));
+            ++it;
+            continue;
+        }
+        delete m;
+        it = mirrors_.erase(it);
+    }
+    for (QScreen* s : wanted) {
+        auto* m = new ShowMirror(this, s);
+        mirrors_.emplace_back(m);
+        if (isVisible()) {
+            m->show();
+            m->raise();
+        }
+    }
+}
+
+std::vector<QWidget*> PlayerWindow::mirrors() const {
+    std::vector<QWidget*> out;
+    for (const auto& m : mirrors_)
+        if (m) out.push_back(m.data());
+    return out;
+}
+
+std::vector<QScreen*> PlayerWindow::shownScreens() const {
+    std::vector<QScreen*> out;
+    if (QScreen* s = screen()) out.push_back(s);
+    for (QWidget* m : mirrors())
+        if (QScreen* s = static_cast<ShowMirror*>(m)->mirroredScreen()) out.push_back(s);
+    return out;
 }
 
 PlayerWindow::~PlayerWindow() {
@@ -106,6 +213,10 @@ void PlayerWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (opened_) return;
     opened_ = true;
+    for (QWidget* m : mirrors()) {
+        m->show();
+        m->raise();
+    }
     run_->open(nowMs());
 }
 
@@ -126,7 +237,10 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
 
 bool PlayerWindow::ownsObject(QObject* object) const {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && (widget == this || widget->window() == this || (clipWindow_ && widget->window() == clipWindow_));
+    if (!widget) return false;
+    QWidget* window = widget->window();
+    return window == this || (clipWindow_ && window == clipWindow_) ||
+           (window->objectName() == kMirrorName && window->parentWidget() == this);
 }
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -175,14 +289,15 @@ void PlayerWindow::disarmTimer(PlayerTimer timer) { timerFor(timer).stop(); }
 void PlayerWindow::setDisplayMode(const DisplayMode& mode) { mode_ = mode; }
 
 void PlayerWindow::coverScreen() {
-    setGeometry(screenGeometry());
+    setGeometry(showScreenGeometry());
+    for (QWidget* m : mirrors()) m->raise();
     raise();
     activateWindow();
     if (focusBox_) focusBox_->setFocus();
 }
 
 void PlayerWindow::placeWindow(int width, int height) {
-    const QRect screen = screenGeometry();
+    const QRect screen = showScreenGeometry();
     if (width > 0 && height > 0) setGeometry(screen.x(), screen.y(), width, height);
 }
 
@@ -243,13 +358,15 @@ void PlayerWindow::releaseSurfaces() {
 
 Foreground PlayerWindow::foreground() {
     QWidget* active = QApplication::activeWindow();
-    if (active == this || (active && (active == parentWidget() || active == clipWindow_))) return Foreground::Ours;
+    if (active == this || (active && (active == parentWidget() || active == clipWindow_ || ownsObject(active))))
+        return Foreground::Ours;
     // A session that never made the window active tells nothing about the foreground.
     if (!active && !wasActive_) return Foreground::Ours;
     return Foreground::Other;
 }
 
 void PlayerWindow::takeForeground() {
+    for (QWidget* m : mirrors()) m->raise();
     raise();
     if (clipWindow_ && clipWindow_->isVisible()) clipWindow_->raise();
     activateWindow();

@@ -12,11 +12,15 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QScreen;
 
 namespace kalimo {
 
@@ -36,6 +40,9 @@ struct PlayerWindowOptions {
     // such service.
     std::function<void()> syntheticClick;
     bool testFunctions = false;          // TEST_FUNCTION_FLAG
+    // Every other screen shows the same frame, scaled to it (ALL_SCREENS); else the window keeps
+    // to the main screen.
+    bool allScreens = false;
     std::function<std::int64_t()> clock; // playerClockMs when empty; must match the render thread's
 };
 
@@ -51,6 +58,11 @@ public:
     // Output rectangle to window rectangle: the frame is scaled to fit the window.
     QRect toWindow(const PixelRect& area) const;
     QLabel* statusLabel() const { return statusLabel_; }
+    // The screens the show is seen on: this window's and those of its mirrors.
+    std::vector<QScreen*> shownScreens() const;
+    // The windows that repeat the show on the other screens. Each is a window of its own, a child
+    // of this one named "showMirror": the window's display paints every frame into them too.
+    std::vector<QWidget*> mirrors() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +98,9 @@ private:
     std::int64_t nowMs() const;
     bool ownsObject(QObject* object) const;
     void placeLabels();
+    // Mirrors for the screens that should have one and have none; those of screens gone are dropped.
+    void updateMirrors();
+    QRect showScreenGeometry() const;
 
     PlayerWindowOptions options_;
     std::unique_ptr<FlashControl> control_;
@@ -100,6 +115,8 @@ private:
     DisplayMode mode_;
     PixelRect controlArea_, statusArea_;
     CountdownLayout countdown_;
+    QPointer<QScreen> showScreen_;
+    std::vector<QPointer<QWidget>> mirrors_;
     bool opened_ = false;
     bool wasActive_ = false;
 };

@@ -168,6 +168,12 @@ void SaverPage::build() {
     order->addWidget(orderRandom_);
     grid->addLayout(order, row++, 1, 1, 2);
 
+    screensLabel_ = label("显示器:", "screensLabel");
+    grid->addWidget(screensLabel_, row, 0);
+    screens_ = named(new QComboBox, "screens");
+    fillCombo(screens_, screenChoiceItems());
+    grid->addWidget(screens_, row++, 1);
+
     resolutionLabel_ = label("屏幕分辨率:", "resolutionLabel");
     grid->addWidget(resolutionLabel_, row, 0);
     resolution_ = named(new QComboBox, "resolution");
@@ -292,6 +298,7 @@ void SaverPage::connectControls() {
     connect(effect_, &QComboBox::activated, this, [=](int i) { values().effectIndex = i; });
     connect(photoTime_, &QComboBox::activated, this, [=](int i) { values().photoTimeIndex = i; });
     connect(resolution_, &QComboBox::activated, this, [=](int i) { values().screenSizeIndex = i; });
+    connect(screens_, &QComboBox::activated, this, [=](int i) { values().allScreens = i == 0; });
     connect(file_, &QComboBox::activated, this, [this](int i) {
         model_.chooseFile(i);
         refresh();
@@ -469,6 +476,7 @@ void SaverPage::refresh() {
     photoTime_->setCurrentIndex(v.photoTimeIndex);
     orderList_->setChecked(!v.photoRandom);
     orderRandom_->setChecked(v.photoRandom);
+    screens_->setCurrentIndex(v.allScreens ? 0 : 1);
     fillCombo(resolution_, model_.resolutions());
     resolution_->setCurrentIndex(v.screenSizeIndex);
     musicRandom_->setChecked(v.musicRandom);
@@ -478,7 +486,8 @@ void SaverPage::refresh() {
 
     for (QWidget* w : std::initializer_list<QWidget*>{fileLabel_, file_, browse_}) w->setVisible(shown.fileList);
     for (QWidget* w : std::initializer_list<QWidget*>{effectLabel_, effect_, photoTimeLabel_, photoTime_, photoTimeUnit_,
-                                                      orderLabel_, orderList_, orderRandom_, alphaEffect_, albumMusic_})
+                                                      orderLabel_, orderList_, orderRandom_, screensLabel_, screens_,
+                                                      alphaEffect_, albumMusic_})
         w->setVisible(shown.albumOptions);
     flashScaleLabel_->setVisible(shown.flashScale);
     flashScale_->setVisible(shown.flashScale);

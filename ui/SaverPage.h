@@ -105,6 +105,8 @@ private:
     QPushButton* orderRandom_ = nullptr;
     QLabel* resolutionLabel_ = nullptr;
     QComboBox* resolution_ = nullptr;
+    QLabel* screensLabel_ = nullptr;
+    QComboBox* screens_ = nullptr;  // "所有显示器" / "主显示器"
     QPushButton* previewButton_ = nullptr;
     QCheckBox* musicRandom_ = nullptr;
     QTreeWidget* songs_ = nullptr;

@@ -219,7 +219,9 @@ std::string SaverRuntime::stateText() {
     if (s.lastLaunchToCoversMs >= 0)
         out << "last launch to covers: " << s.lastLaunchToCoversMs << " ms on " << s.lastCoveredScreens
             << " screen(s)\n";
-    if (s.lastLaunchToWindowsMs >= 0) out << "last launch to windows: " << s.lastLaunchToWindowsMs << " ms\n";
+    if (s.lastLaunchToWindowsMs >= 0)
+        out << "last launch to windows: " << s.lastLaunchToWindowsMs << " ms, show on " << s.lastShownScreens
+            << " screen(s)\n";
     if (!s.lastReason.empty()) out << "last launch: " << s.lastReason << "\n";
     if (!s.sessionTellsIdle) out << "note: " << kNeedsX11Message << "\n";
     return out.str();
@@ -320,16 +322,19 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
 
     // Once the show's window is up: the keyboard and mouse grabbed so that the user's first key
     // ends the show instead of reaching the program underneath.
-    auto windowUp = [&](QWidget* window) {
-        QTimer::singleShot(0, window, [this, window, &endEarly, &covers] {
-            covers->uncover(window->screen());
+    auto windowUp = [&](QWidget* window, std::vector<QScreen*> shown) {
+        QTimer::singleShot(0, window, [this, window, shown, &endEarly, &covers] {
+            for (QScreen* s : shown) covers->uncover(s);
+            covers->setCoverNewScreens(shown.size() < 2);
+            last_.lastShownScreens = int(shown.size());
             window->grabKeyboard();
             window->grabMouse();
             last_.lastLaunchToWindowsMs = nowMs() - launchStartedMs_;
             std::fprintf(stderr,
-                         "kalimo: %d screen(s) covered %lld ms after the launch decision, show window up after %lld ms\n",
+                         "kalimo: %d screen(s) covered %lld ms after the launch decision, show window up after %lld ms, "
+                         "seen on %d screen(s)\n",
                          last_.lastCoveredScreens, static_cast<long long>(last_.lastLaunchToCoversMs),
-                         static_cast<long long>(last_.lastLaunchToWindowsMs));
+                         static_cast<long long>(last_.lastLaunchToWindowsMs), last_.lastShownScreens);
             if (endEarly && endShow_) endShow_();
         });
     };
@@ -337,7 +342,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     if (kind == LaunchAction::Album) {
         show.onWindow = [&, windowUp](PlayerWindow& window) {
             endShow_ = [&window] { window.run().end(); };
-            windowUp(&window);
+            windowUp(&window, window.shownScreens());
         };
         runAlbumShow(show);
     } else {
@@ -347,7 +352,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || endShow_) return;
             endShow_ = [modal] { modal->close(); };
-            windowUp(modal);
+            windowUp(modal, {modal->screen()});
             finder.stop();
         });
         finder.start(5);

@@ -74,6 +74,7 @@ struct SaverRuntimeState {
     std::int64_t lastLaunchToCoversMs = -1;   // launch decision to every screen covered
     std::int64_t lastLaunchToWindowsMs = -1;  // launch decision to the show's window (album loaded)
     int lastCoveredScreens = 0;
+    int lastShownScreens = 0;          // screens the last show was seen on (the rest stayed black)
     std::string lastReason;            // why the last launch showed nothing
 };
 

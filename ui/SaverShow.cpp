@@ -47,6 +47,7 @@ ShowReport runAlbumShow(const ShowOptions& options) {
         windowOptions.makeControl = options.makeControl;
         windowOptions.syntheticClick = options.syntheticClick;
         windowOptions.testFunctions = session.settings().testFunctions();
+        windowOptions.allScreens = options.allScreens.value_or(session.settings().showOnAllScreens());
         windowOptions.clock = options.windowClock;
         windowOptions.initDisplay = [&session, &painted, &options](QWidget* window) {
             if (!options.makeDisplay) return -1;

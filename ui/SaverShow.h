@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -38,6 +39,8 @@ struct ShowOptions {
     FlashControlFactory makeControl;             // empty: no Flash player (plain album window, no movie)
     std::function<void()> syntheticClick;        // may be empty
     bool hideCursor = true;
+    // The album on every screen (true) or on the main one (false); unset: ALL_SCREENS of the settings.
+    std::optional<bool> allScreens;
     // Scripted runs: the show ends as if a key was pressed once this many frames were drawn, or
     // this many ms after the first frame (a movie: after the window opened). 0: never.
     std::uint64_t endAfterFrames = 0;

@@ -33,7 +33,9 @@ ScreenCovers::ScreenCovers(QScreen* showScreen, std::function<void()> ended)
     : showScreen_(showScreen), ended_(std::move(ended)) {
     for (QScreen* s : QGuiApplication::screens())
         if (s != showScreen_) cover(s);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) { cover(s); });
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        if (coverNew_) cover(s);
+    });
     connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* s) { uncover(s); });
 }
 

@@ -37,11 +37,14 @@ public:
     std::vector<QWidget*> windows() const;
     // The show's own window has come over this screen: its cover goes.
     void uncover(QScreen* screen);
+    // Off once the show itself follows monitors plugged in (it plays on every screen).
+    void setCoverNewScreens(bool on) { coverNew_ = on; }
 
 private:
     void cover(QScreen* screen);
 
     QScreen* showScreen_;
+    bool coverNew_ = true;
     std::function<void()> ended_;
     std::vector<QPointer<ScreenCover>> covers_;
 };

@@ -330,6 +330,8 @@ int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers) {
         out.insert("launches", s.launches);
         out.insert("lastLaunchToCoversMs", qint64(s.lastLaunchToCoversMs));
         out.insert("lastLaunchToWindowsMs", qint64(s.lastLaunchToWindowsMs));
+        out.insert("lastCoveredScreens", s.lastCoveredScreens);
+        out.insert("lastShownScreens", s.lastShownScreens);
         out.insert("lastReason", QString::fromStdString(s.lastReason));
         return out;
     };

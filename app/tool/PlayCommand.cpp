@@ -17,6 +17,9 @@
 #include "app/web/WebModule.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <unistd.h>
@@ -36,12 +39,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats]  -- play an "
+    "play FILE.sc_|FILE.swf [--size WxH] [--frames N] [--seconds S] [--plain] [--stats] [--screens all|main] "
+    "[--shots DIR]  -- play an "
     "album or a Flash movie full screen as the screensaver does (music, clip store and folders of "
     "KALIMO_HOME or of the program), until a key or click; --size is the album's output size "
     "(default 1366x768); --frames / --seconds end the show after N frames drawn / S seconds of "
-    "playing; --plain leaves the Flash player out (no clip); --stats adds the CPU use. Prints the "
-    "frame rate reached";
+    "playing; --plain leaves the Flash player out (no clip); --stats adds the CPU use; --screens "
+    "plays an album on every screen or on the main one only (default: ALL_SCREENS of the settings); "
+    "--shots saves a picture of each screen as DIR/screen-N.png once 90 frames were drawn. Prints "
+    "the frame rate reached";
 
 std::string lowerExtension(const fs::path& file) {
     std::string ext = file.extension().string();
@@ -67,14 +73,43 @@ long long cpuTicks(int tid = 0) {
     return utime + stime;
 }
 
+// A picture of each screen as the user sees it, DIR/screen-N.png in the order the windowing system
+// lists the screens. Empty on success, else what failed.
+std::string saveScreenShots(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return "cannot make the folder " + dir.string();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QImage image = screens[i]->grabWindow(0).toImage();
+        const fs::path file = dir / ("screen-" + std::to_string(i) + ".png");
+        const fs::path part = dir / ("screen-" + std::to_string(i) + ".png.part");
+        if (image.isNull() || !image.save(QString::fromStdString(part.string()), "PNG")) {
+            fs::remove(part, ec);
+            return "cannot save " + file.string();
+        }
+        fs::rename(part, file, ec);
+        if (ec) return "cannot save " + file.string();
+        const QRect g = screens[i]->geometry();
+        std::printf("screen %lld (%dx%d at %d,%d): %s\n", static_cast<long long>(i), g.width(), g.height(), g.x(),
+                    g.y(), file.string().c_str());
+    }
+    return {};
+}
+
 int playCommand(const std::vector<std::string>& args) {
-    ToolArgs a(args, kUsage, {{"--plain", "--stats"}, {"--size", "--frames", "--seconds"}});
+    ToolArgs a(args, kUsage, {{"--plain", "--stats"}, {"--size", "--frames", "--seconds", "--screens", "--shots"}});
     ShowOptions options;
     long long width = options.outputWidth, height = options.outputHeight, seconds = 0;
     a.pair("--size", 'x', 640, 4096, 480, 4096, width, height);
     a.number("--frames", 1, LLONG_MAX, options.endAfterFrames);
     a.number("--seconds", 1, 86400, seconds);
     a.wordCount(1, 1);
+    if (const auto screens = a.text("--screens")) {
+        if (*screens == "all" || *screens == "main") options.allScreens = *screens == "all";
+        else a.reject("--screens takes all or main");
+    }
+    const fs::path shots = a.text("--shots").value_or(std::string());
     if (!a) return a.fail();
     options.outputWidth = int(width);
     options.outputHeight = int(height);
@@ -113,12 +148,20 @@ int playCommand(const std::vector<std::string>& args) {
 
     long long processAtFirst = -1, threadAtFirst = -1;
     QTimer sampler;
-    if (stats) {
+    bool shot = false;
+    std::string shotProblem;
+    if (stats || !shots.empty()) {
         options.onWindow = [&](PlayerWindow&) {
             sampler.callOnTimeout([&] {
-                if (processAtFirst >= 0 || workers.holder.framesDrawn.load() == 0) return;
-                processAtFirst = cpuTicks();
-                threadAtFirst = cpuTicks(loader.threadId());
+                const std::uint64_t drawn = workers.holder.framesDrawn.load();
+                if (stats && processAtFirst < 0 && drawn > 0) {
+                    processAtFirst = cpuTicks();
+                    threadAtFirst = cpuTicks(loader.threadId());
+                }
+                if (!shots.empty() && !shot && drawn >= 90) {
+                    shot = true;
+                    shotProblem = saveScreenShots(shots);
+                }
             });
             sampler.start(5);
         };
@@ -141,6 +184,11 @@ int playCommand(const std::vector<std::string>& args) {
 
     if (!report.shown) {
         std::fprintf(stderr, "kalimo-tool: %s: %s\n", file.string().c_str(), report.error.c_str());
+        return 1;
+    }
+    if (!shots.empty() && (!shot || !shotProblem.empty())) {
+        std::fprintf(stderr, "kalimo-tool: no pictures of the screens: %s\n",
+                     shot ? shotProblem.c_str() : "the show ended before 90 frames were drawn");
         return 1;
     }
     const bool scripted = options.endAfterFrames > 0 || options.endAfterMs > 0;

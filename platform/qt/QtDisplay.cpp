@@ -65,8 +65,8 @@ QRegion windowRegion(const QRegion& changed, const QSize& frame, const QRect& ta
     return out;
 }
 
-// Paints the front picture in place of the window's own painting. Lives in the window's thread
-// as its child, so a queued repaint after the display is gone is simply dropped.
+// Paints the front picture in place of the window's own painting (and its mirrors'). Lives in
+// the window's thread as its child, so a queued repaint after the display is gone is simply dropped.
 QEvent::Type repaintEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
@@ -75,7 +75,23 @@ QEvent::Type repaintEventType() {
 class FramePainter final : public QObject {
 public:
     FramePainter(QWidget* window, std::shared_ptr<QtDisplay::Front> front)
-        : QObject(window), window_(window), front_(std::move(front)) {}
+        : QObject(window), window_(window), front_(std::move(front)) {
+        attachMirrors();
+    }
+
+    // The show window's children named "showMirror" are windows on other screens that show the
+    // same frames: one frame drawn, painted into each at its own size.
+    void attachMirrors() {
+        for (QWidget* m : window_->findChildren<QWidget*>(kMirrorName, Qt::FindDirectChildrenOnly)) {
+            if (!m->isWindow() || std::find(mirrors_.begin(), mirrors_.end(), m) != mirrors_.end()) continue;
+            std::erase_if(mirrors_, [](const QPointer<QWidget>& p) { return p.isNull(); });
+            m->setAttribute(Qt::WA_OpaquePaintEvent);
+            m->setAttribute(Qt::WA_NoSystemBackground);
+            m->installEventFilter(this);
+            mirrors_.emplace_back(m);
+            m->update();
+        }
+    }
 
     // A frame presented from the render thread: repaint now, on the window's thread.
     bool event(QEvent* event) override {
@@ -103,13 +119,19 @@ public:
                 painted = front_->framePainted;
             }
         }
-        if (whole) window_->repaint();
-        else if (!changed.isEmpty())
-            window_->repaint(windowRegion(changed, frame, QtDisplay::fitRect(frame, window_->size())));
+        auto show = [&](QWidget* w) {
+            if (whole) w->repaint();
+            else if (!changed.isEmpty()) w->repaint(windowRegion(changed, frame, QtDisplay::fitRect(frame, w->size())));
+        };
+        show(window_);
+        for (const QPointer<QWidget>& m : mirrors_)
+            if (m && m->isVisible()) show(m.data());
         if (painted) painted();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A mirror made during the show (a screen plugged in) is named by the time it is polished.
+        if (watched == window_ && event->type() == QEvent::ChildPolished) attachMirrors();
         if (event->type() != QEvent::Paint) return false;
         auto* w = static_cast<QWidget*>(watched);
         std::function<void()> painted;
@@ -127,7 +149,9 @@ public:
     }
 
 private:
+    static constexpr char kMirrorName[] = "showMirror";
     QWidget* window_;  // the parent: lives as long as this painter
+    std::vector<QPointer<QWidget>> mirrors_;
     QImage converted_;  // the frame in Format_RGB32 when it has to be scaled; the window's thread only
 
     // With the front picture's mutex held. Paints `region` of the window (the paint event's).

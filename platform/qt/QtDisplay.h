@@ -4,6 +4,8 @@
 // aspect kept and black bars. Present
 // may be called from the render thread; the painting happens on the window's thread. Until the
 // first frame is presented the window paints itself (the loading text shows on its background).
+// Windows that are children of the window and named "showMirror" (the show on other screens) get
+// every frame too, scaled to their own size: one frame drawn, shown on each screen.
 
 #include "player/Display.h"
 

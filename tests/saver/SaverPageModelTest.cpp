@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace kalimo {
@@ -83,7 +84,7 @@ TEST_F(PageFixture, SavedSettingsReadBackUnchanged) {
     SaverPageSettings v;
     v.waitIndex = 10;
     v.music = v.password = v.exitMusicClose = v.alphaEffect = v.flashScale = v.photoRandom = v.musicRandom = true;
-    v.albumMusic = false;
+    v.albumMusic = v.allScreens = false;
     v.effectIndex = 16;
     v.photoTimeIndex = 14;
     v.screenSizeIndex = 1;
@@ -93,6 +94,20 @@ TEST_F(PageFixture, SavedSettingsReadBackUnchanged) {
     EXPECT_EQ(loadSaverPageSettings(Settings(dir / "cfty.xl"), 2), v);
     EXPECT_EQ(config("W_TIME"), "10");  // the index, not the minutes
     EXPECT_EQ(config("ALBUM_MUSIC"), "0");
+    EXPECT_EQ(config("ALL_SCREENS"), "0");
+}
+
+TEST(ScreenChoice, OlderFilesPlayOnEveryScreen) {
+    // Absent (a file from before the choice) or any number but 0: every screen.
+    const std::vector<std::pair<std::optional<std::string>, bool>> cases{
+        {std::nullopt, true}, {"1", true}, {"0", false}, {"2", true}, {"-1", true}};
+    for (const auto& [stored, all] : cases) {
+        TempDir d;
+        ConfigStore(d / "cfty.xl").writeString("CONFIG", "W_TIME", "3");
+        if (stored) ConfigStore(d / "cfty.xl").writeString("CONFIG", "ALL_SCREENS", *stored);
+        EXPECT_EQ(loadSaverPageSettings(Settings(d / "cfty.xl"), 1).allScreens, all) << stored.value_or("(none)");
+    }
+    EXPECT_EQ(screenChoiceItems(), (std::vector<std::string>{"所有显示器", "主显示器"}));
 }
 
 TEST(ResolutionList, ItemsAndOutputSizes) {
