@@ -11,7 +11,19 @@ int waitMinutesFor(int waitTimeIndex) {
     return kMinutes[std::size_t(waitTimeIndex)];
 }
 
-IdleWatch::IdleWatch(std::int64_t startMs) {
+IdleTimes IdleTimes::withMinute(std::int64_t minuteMs) {
+    IdleTimes t;
+    if (minuteMs <= 0) return t;
+    const auto scaled = [minuteMs](std::int64_t realMs) { return std::max<std::int64_t>(1, realMs * minuteMs / 60000); };
+    t.minuteMs = minuteMs;
+    t.channelBeatHoldMs = scaled(kChannelBeatHoldMs);
+    t.suppressAfterIdleMs = scaled(kSuppressAfterIdleMs);
+    t.suppressEveryMs = scaled(kSuppressEveryMs);
+    t.tickMs = scaled(kIdleTickMs);
+    return t;
+}
+
+IdleWatch::IdleWatch(std::int64_t startMs, IdleTimes times) : times_(times) {
     state_.idleSince = startMs;
     state_.lastSuppression = startMs;
     state_.lastInput = startMs;
@@ -32,7 +44,7 @@ IdleActions IdleWatch::tick(const IdleObservation& in) {
     //    (about every 49 days), so the age is taken modulo 2^32.
     if (in.channelBeat) {
         const std::uint32_t age = std::uint32_t(now) - std::uint32_t(*in.channelBeat);
-        if (age < kChannelBeatHoldMs) {
+        if (age < times_.channelBeatHoldMs) {
             state_.idleSince = now;
             return out;
         }
@@ -72,14 +84,14 @@ IdleActions IdleWatch::tick(const IdleObservation& in) {
     // 4. A locked workstation is the platform's business: the clock restarts.
     if (in.sessionLocked) {
         state_.idleSince = now;
-    } else if (now - state_.idleSince >= kSuppressAfterIdleMs && now - state_.lastSuppression >= kSuppressEveryMs) {
+    } else if (now - state_.idleSince >= times_.suppressAfterIdleMs && now - state_.lastSuppression >= times_.suppressEveryMs) {
         out.suppressPlatformSaver = true;
         state_.lastSuppression = now;
     }
     out.resetPlatformSaver = in.saverRunning;
 
     // 5. The wait is over: one launch per idle period, none while a show is on or being started.
-    if (!in.saverRunning && !in.launchUnderWay && now - state_.idleSince > waitMsFor(in.waitTimeIndex)) {
+    if (!in.saverRunning && !in.launchUnderWay && now - state_.idleSince > times_.waitMs(in.waitTimeIndex)) {
         out.launch = true;
         out.idleSinceBeforeLaunch = state_.idleSince;
         state_.idleSince = now;

@@ -21,6 +21,23 @@ inline constexpr std::int64_t kChannelBeatHoldMs = 10000;
 // every kSuppressEveryMs.
 inline constexpr std::int64_t kSuppressAfterIdleMs = 26000;
 inline constexpr std::int64_t kSuppressEveryMs = 28000;
+// The runtime looks at the session this often.
+inline constexpr std::int64_t kIdleTickMs = 1000;
+
+// The lengths the idle watch counts in. The defaults are the real ones; a shorter minute (process
+// tests, which cannot wait through real minutes) shortens every hold and the tick in proportion,
+// so that the rules play out in the same order.
+struct IdleTimes {
+    std::int64_t minuteMs = 60000;
+    std::int64_t channelBeatHoldMs = kChannelBeatHoldMs;
+    std::int64_t suppressAfterIdleMs = kSuppressAfterIdleMs;
+    std::int64_t suppressEveryMs = kSuppressEveryMs;
+    std::int64_t tickMs = kIdleTickMs;
+
+    // Every length scaled by minuteMs / 60000 (at least 1 ms each); non-positive gives the real ones.
+    static IdleTimes withMinute(std::int64_t minuteMs);
+    std::int64_t waitMs(int waitTimeIndex) const { return std::int64_t(waitMinutesFor(waitTimeIndex)) * minuteMs; }
+};
 
 struct CursorPos {
     int x = 0;
@@ -71,7 +88,7 @@ struct IdleActions {
 
 class IdleWatch {
 public:
-    explicit IdleWatch(std::int64_t startMs);
+    explicit IdleWatch(std::int64_t startMs, IdleTimes times = {});
     IdleActions tick(const IdleObservation& in);
     // Activity from outside the tick (the desktop changed, a launch ended).
     void activity(std::int64_t nowMs);
@@ -84,9 +101,11 @@ public:
     const IdleState& state() const { return state_; }
     IdleState& state() { return state_; }
     // Time of the first tick that would launch when nothing happens meanwhile.
-    std::int64_t nextLaunchMs(int waitTimeIndex) const { return state_.idleSince + waitMsFor(waitTimeIndex) + 1; }
+    std::int64_t nextLaunchMs(int waitTimeIndex) const { return state_.idleSince + times_.waitMs(waitTimeIndex) + 1; }
+    const IdleTimes& times() const { return times_; }
 
 private:
+    IdleTimes times_;
     IdleState state_;
 };
 

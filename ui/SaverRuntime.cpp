@@ -60,8 +60,9 @@ SaverFileList folderFileList(const fs::path& folder, const std::string& extensio
 }
 
 SaverRuntime::SaverRuntime(SaverRuntimeOptions options)
-    : options_(std::move(options)), watch_(options_.clock ? options_.clock->nowMs() : steadyClock().nowMs()), launcher_(*this) {
-    tickTimer_.setInterval(1000);
+    : options_(std::move(options)), watch_(options_.clock ? options_.clock->nowMs() : steadyClock().nowMs(), options_.idleTimes),
+      launcher_(*this) {
+    tickTimer_.setInterval(int(options_.idleTimes.tickMs));
     tickTimer_.callOnTimeout(this, [this] { tick(); });
 }
 

@@ -34,6 +34,7 @@ struct SaverRuntimeOptions {
     IdleSource* session = nullptr;          // required
     Process* process = nullptr;             // required: the channel window and the lock guard
     Clock* clock = nullptr;                 // the steady clock when null
+    IdleTimes idleTimes;                    // the idle watch's minute, holds and tick
     FlashControlFactory makeControl;        // empty: no Flash player
     WindowDisplayFactory makeDisplay;       // the show window's display (required for albums)
     // Starts the guard process that locks if this one dies during a show; null when none could start.

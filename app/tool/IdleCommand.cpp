@@ -28,6 +28,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,16 @@ int signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// Process tests cannot wait through real idle minutes: KALIMO_TEST_IDLE_MINUTE_MS shortens the
+// idle watch's minute, and with it every hold and the tick. Unset or invalid: the real minute.
+IdleTimes idleTimesFromEnvironment() {
+    const char* text = std::getenv("KALIMO_TEST_IDLE_MINUTE_MS");
+    long long minuteMs = 0;
+    if (!text || !*text || !parseInt(text, 1000, 60000, minuteMs)) return {};
+    std::fprintf(stderr, "kalimo-tool: test idle minute of %lld ms\n", minuteMs);
+    return IdleTimes::withMinute(minuteMs);
 }
 
 constexpr const char* kWatchUsage =
@@ -112,6 +123,7 @@ int watchCommand(const std::vector<std::string>& args) {
     options.armLockGuard = &platform::armLockGuard;
     options.syntheticClick = [&session] { session.x11().click(); };
     options.endShowAfterMs = showSeconds * 1000;
+    options.idleTimes = idleTimesFromEnvironment();
     options.showMessage = [](const std::string& text) { std::fprintf(stderr, "kalimo-tool: %s\n", text.c_str()); };
     SaverRuntime runtime(options);
     if (auto* service = session.service()) {
@@ -132,7 +144,7 @@ int watchCommand(const std::vector<std::string>& args) {
                 std::rename((stateFile + ".tmp").c_str(), stateFile.c_str());
             }
         });
-        stateWriter.start(500);
+        stateWriter.start(int(std::min<std::int64_t>(500, options.idleTimes.tickMs / 2 + 1)));
     }
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {

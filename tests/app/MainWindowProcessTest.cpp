@@ -8,7 +8,9 @@
 #include "shell/ControlProtocol.h"
 #include "support/Background.h"
 #include "support/TempDir.h"
-#include "tests/platform/PrivateBus.h"
+#include "support/PrivateBus.h"
+#include "support/Wait.h"
+#include "support/Application.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,15 +34,6 @@ namespace fs = std::filesystem;
 using test::Background;
 using test::TempDir;
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 struct MainWindowProcessTest : ::testing::Test {
     TempDir home, runtime, config;
     fs::path socket;
@@ -58,11 +51,11 @@ struct MainWindowProcessTest : ::testing::Test {
     // The program's state once it answers (its window is open by then).
     QJsonObject state() {
         QJsonObject out;
-        waitUntil([&] {
+        test::waitUntil([&] {
             const auto answer = platform::sendControlRequest(socket, "state", 3000);
             out = QJsonDocument::fromJson(QByteArray::fromStdString(answer.text)).object();
             return !out.isEmpty() && out["currentPage"].toInt() == 1;
-        });
+        }, 20000);
         return out;
     }
     static std::vector<std::string> tabs(const QJsonObject& s) {
@@ -121,7 +114,7 @@ TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
     Background program(KALIMO_BIN, {}, e);
     ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
     // The probe gives a player that never answers 90 s.
-    EXPECT_TRUE(waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }, 120000))
+    EXPECT_TRUE(test::waitUntil([&] { return state()["saverPage"].toObject()["flashPlayer"].toString() == "missing"; }, 120000))
         << state()["saverPage"].toObject()["flashPlayer"].toString().toStdString();
     EXPECT_EQ(exitThroughSocket(program), 0);
 }
@@ -138,7 +131,7 @@ TEST_F(MainWindowWebEngineTest, TheParameterPageLoadsWithoutEndingTheProgramAsRo
     int display = 120;
     while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") && display < 220) ++display;
     Background xserver("/usr/bin/Xvfb", {":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"}, {});
-    ASSERT_TRUE(waitUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); })) << "no X server";
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20000)) << "no X server";
     auto e = env();
     e.push_back("DISPLAY=:" + std::to_string(display));
     e.push_back("QT_QPA_PLATFORM=xcb");
@@ -148,7 +141,7 @@ TEST_F(MainWindowWebEngineTest, TheParameterPageLoadsWithoutEndingTheProgramAsRo
     Background program(KALIMO_BIN, {}, e);
     ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
     QString check;
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(test::waitUntil([&] {
         check = state()["saverPage"].toObject()["updateCheck"].toString();
         return check == "loaded" || check == "recognised" || !program.running();
     }, 60000)) << check.toStdString();
@@ -166,10 +159,10 @@ TEST_F(MainWindowProcessTest, AWebEngineThatCannotStartIsSaidOnThePage) {
     Background program(KALIMO_BIN, {}, e);
     ASSERT_FALSE(state().isEmpty()) << "no answer on " << socket;
     QJsonObject notice;
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(test::waitUntil([&] {
         notice = state()["saverPage"].toObject()["controls"].toObject()["webNotice"].toObject();
         return notice["shown"].toBool();
-    })) << QJsonDocument(notice).toJson().toStdString();
+    }, 20000)) << QJsonDocument(notice).toJson().toStdString();
     EXPECT_TRUE(notice["text"].toString().startsWith("网页组件无法启动")) << notice["text"].toString().toStdString();
     EXPECT_EQ(state()["saverPage"].toObject()["updateCheck"].toString(), "no web engine");
     EXPECT_TRUE(program.running());
@@ -179,10 +172,7 @@ TEST_F(MainWindowProcessTest, AWebEngineThatCannotStartIsSaidOnThePage) {
 // Where no other program serves org.freedesktop.ScreenSaver the main program does, and other
 // programs asking how long the session has been idle get the idle time in seconds.
 TEST_F(MainWindowProcessTest, ItsScreenSaverServiceTellsTheSessionIdleTime) {
-    static int argc = 1;
-    static char name[] = "main_window_process_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    test::application<QCoreApplication>();
     test::PrivateBus bus;
     ASSERT_TRUE(bus.running()) << "dbus-daemon is needed";
     auto e = env();
@@ -202,12 +192,12 @@ TEST_F(MainWindowProcessTest, ItsScreenSaverServiceTellsTheSessionIdleTime) {
     };
     // Nobody touches this session's pointer.
     long long seconds = -1;
-    EXPECT_TRUE(waitUntil([&] { return (seconds = idleSeconds()) >= 3; })) << seconds;
+    EXPECT_TRUE(test::waitUntil([&] { return (seconds = idleSeconds()) >= 3; }, 20000)) << seconds;
     EXPECT_LT(seconds, 120);
     // Reported activity (a video player's SimulateUserActivity) is input: the count starts again.
     connection.call(QDBusMessage::createMethodCall("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                                    "org.freedesktop.ScreenSaver", "SimulateUserActivity"));
-    EXPECT_TRUE(waitUntil([&] { return (seconds = idleSeconds()) >= 0 && seconds < 3; }, 5000)) << seconds;
+    EXPECT_TRUE(test::waitUntil([&] { return (seconds = idleSeconds()) >= 0 && seconds < 3; }, 5000)) << seconds;
     QDBusConnection::disconnectFromBus("idle-time-test");
     EXPECT_EQ(exitThroughSocket(program), 0);
 }
@@ -235,7 +225,7 @@ TEST_F(MainWindowProcessTest, SecondStartShowsTheFirstWindowAndEnds) {
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err, "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(waitUntil([&] { return state()["mainVisible"].toBool(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return state()["mainVisible"].toBool(); }, 20000));
     s = state();
     EXPECT_EQ(s["hideState"].toInt(), 0);
     EXPECT_TRUE(first.running());
@@ -285,10 +275,10 @@ TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAl
         ASSERT_FALSE(state().isEmpty());
         EXPECT_EQ(platform::sendControlRequest(socket, "preview").text, "ok\n");
         QJsonObject s;
-        EXPECT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             s = state();
             return !messageBoxTexts(s).empty();
-        }));
+        }, 20000));
         EXPECT_EQ(messageBoxTexts(s), std::vector<std::string>{"请选择屏幕保护文件!"});
         // Qt's own button reads in Chinese too.
         const QJsonArray buttons = s["saverPage"].toObject()["messageBoxes"].toArray()[0].toObject()["buttons"].toArray();
@@ -307,11 +297,11 @@ TEST_F(MainWindowProcessTest, PreviewChecksTheChoiceAndTheLaunchPlaysTheChosenAl
         ASSERT_FALSE(state().isEmpty());
         EXPECT_EQ(platform::sendControlRequest(socket, "launch").text, "ok\n");
         QJsonObject s;
-        EXPECT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             s = state();
             return s["saverRunning"].toBool() &&
                    s["idleWatch"].toObject()["lastLaunchToWindowsMs"].toInt(-1) >= 0;
-        })) << QJsonDocument(s).toJson().toStdString();
+        }, 20000)) << QJsonDocument(s).toJson().toStdString();
         EXPECT_TRUE(s["idleWatch"].toObject()["showRunning"].toBool());
         EXPECT_EQ(exitThroughSocket(program), 0);
     }

@@ -4,6 +4,7 @@
 #include "shell/ControlProtocol.h"
 #include "support/Background.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,6 @@ bool lockHeld(const fs::path& runtime, const std::string& name) {
     return held;
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // Without a display the program says so in one line and ends with status 1 before it has made
 // anything: no program folder, no Data, no settings file. A song check needs no display.
 TEST(ProgramOptions, WithoutADisplayOneLineBeforeAnythingIsMade) {
@@ -151,8 +144,8 @@ TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
     test::writeText(home / "cfty.xl", "[DownLoad]\r\nFLAG=1\r\n");
     Background first({}, holding);
     ASSERT_GT(first.pid(), 0);
-    ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
-    ASSERT_TRUE(waitFor([&] { return test::readText(home / "cfty.xl").find("FLAG") == std::string::npos; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return test::readText(home / "cfty.xl").find("FLAG") == std::string::npos; }, 10000));
 
     // Files the running copy uses; a second start must leave them alone.
     test::writeText(home / "TempAlbumMp3.mp3", "playing");
@@ -179,7 +172,7 @@ TEST_F(RoleProcessTest, SecondMainRoleEndsAtOnceSilently) {
 TEST_F(RoleProcessTest, ASecondStartGivesUpOnAStoppedFirstAndSaysSo) {
     Background first({}, env());
     const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
-    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }, 10000));
     ::kill(first.pid(), SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
     const auto second = test::runProgram("/usr/bin/timeout", {"30", KALIMO_BIN}, env());
@@ -217,7 +210,7 @@ TEST_F(RoleProcessTest, WithoutARuntimeFolderAFolderOfAnotherUserIsRefusedAloud)
     fs::remove_all(planted);
     Background program({}, bare);
     const auto socket = controlSocketPath(home.path(), planted.c_str(), ::getuid());
-    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }, 10000));
     struct stat st {};
     ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -232,7 +225,7 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
         auto holding = env();
         holding.push_back("KALIMO_HOLD_MS=60000");
         Background first({}, holding);
-        ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }, 10000));
     }  // killed: the kernel drops its lock
     test::writeText(home / "TmpCheck1.tmp", "left over");
     test::writeText(home / "cfty.xl", "[CONFIG]\r\nAppFlatExitStatus=9\r\n[DownLoad]\r\nFLAG=9\r\n");
@@ -240,7 +233,7 @@ TEST_F(RoleProcessTest, MainRoleStartsAfterTheFirstHasEnded) {
     // is over.
     test::Background second(KALIMO_BIN, {}, env());
     const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
-    ASSERT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }, 10000));
     EXPECT_FALSE(fs::exists(home / "TmpCheck1.tmp"));
     // The task worker may already have written its heartbeat (UPDATE_TIME); the two keys are gone.
     const std::string config = test::readText(home / "cfty.xl");
@@ -261,7 +254,7 @@ TEST_F(RoleProcessTest, MainRoleForgetsTheHeartbeatOfAKilledChannel) {
     const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
     auto startAndExit = [&] {
         test::Background program(KALIMO_BIN, {}, env());
-        EXPECT_TRUE(waitFor([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }));
+        EXPECT_TRUE(test::waitUntil([&] { return platform::sendControlRequest(socket, "state", 2000).text.size() > 2; }, 10000));
         platform::sendControlRequest(socket, "exit");
         return program.waitForExit(10000);
     };
@@ -290,7 +283,7 @@ TEST_F(RoleProcessTest, GuardedAuxiliaryRoles) {
     auto holding = env();
     holding.push_back("KALIMO_HOLD_MS=60000");
     Background main({}, holding);
-    ASSERT_TRUE(waitFor([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return lockHeld(runtime.path(), "KALIMO_ACTIVE"); }, 10000));
     EXPECT_FALSE(lockHeld(runtime.path(), "KALIMO_DOWNLOAD_ACTIVE"));
     auto r = test::runProgram(KALIMO_BIN, {" ,-MusicCheck,/nowhere/a.mp3,2"}, env());
     EXPECT_EQ(r.status, 0);

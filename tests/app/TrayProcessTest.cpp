@@ -6,6 +6,8 @@
 #include "shell/ControlProtocol.h"
 #include "support/Background.h"
 #include "support/TempDir.h"
+#include "support/PrivateBus.h"
+#include "support/Application.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -115,41 +117,20 @@ void readLayout(const QDBusArgument& arg, std::vector<MenuEntry>& out) {
     out.push_back({id, properties.value("label").toString()});
 }
 
-bool pumpUntil(const std::function<bool()>& condition, int ms = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
     if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "needs Xvfb and dbus-daemon";
-    static int argc = 1;
-    static char name[] = "kalimo_app_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    test::application<QCoreApplication>();
 
     test::TempDir home, runtime, config;
     int display = 90;
     while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") && display < 190) ++display;
     test::Background xserver("/usr/bin/Xvfb", {":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"}, {});
     const fs::path xsocket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(pumpUntil([&] { return fs::exists(xsocket); })) << "no X server";
+    ASSERT_TRUE(test::pumpUntil([&] { return fs::exists(xsocket); }, 20000)) << "no X server";
 
-    const auto bus = test::runProgram("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-    ASSERT_EQ(bus.status, 0) << bus.err;
-    const auto newline = bus.out.find('\n');
-    const std::string address = bus.out.substr(0, newline);
-    const pid_t busPid = pid_t(std::atol(bus.out.c_str() + newline + 1));
-    struct BusEnd {
-        pid_t pid;
-        ~BusEnd() {
-            if (pid > 0) ::kill(pid, SIGTERM);
-        }
-    } busEnd{busPid};
+    test::PrivateBus bus(test::PrivateBus::For::ChildrenOnly);
+    ASSERT_TRUE(bus.running()) << "dbus-daemon did not start";
+    const std::string address = bus.address();
 
     QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(address), "watcher");
     ASSERT_TRUE(connection.isConnected());
@@ -180,8 +161,8 @@ TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
         return QJsonDocument::fromJson(QByteArray::fromStdString(platform::sendControlRequest(socket, "state", 3000).text))
             .object();
     };
-    ASSERT_TRUE(pumpUntil([&] { return !watcher.item().isEmpty(); })) << "the icon never registered";
-    ASSERT_TRUE(pumpUntil([&] { return state()["hideState"].toInt() == 2; }))
+    ASSERT_TRUE(test::pumpUntil([&] { return !watcher.item().isEmpty(); }, 20000)) << "the icon never registered";
+    ASSERT_TRUE(test::pumpUntil([&] { return state()["hideState"].toInt() == 2; }, 20000))
         << QJsonDocument(state()).toJson().toStdString();
     QJsonObject s = state();
     EXPECT_TRUE(s["trayAvailable"].toBool());
@@ -222,18 +203,18 @@ TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
 
     // A right click reaches us only as the menu opening: the hidden start is over, nothing shows.
     call(menu, "com.canonical.dbusmenu", "AboutToShow", {0});
-    EXPECT_TRUE(pumpUntil([&] { return state()["hideState"].toInt() == 0; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return state()["hideState"].toInt() == 0; }, 20000));
     EXPECT_FALSE(state()["mainVisible"].toBool());
     // A left click shows the window, a second one hides it again.
     call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
-    EXPECT_TRUE(pumpUntil([&] { return state()["mainVisible"].toBool(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return state()["mainVisible"].toBool(); }, 20000));
     call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {0, 0});
-    EXPECT_TRUE(pumpUntil([&] { return !state()["mainVisible"].toBool(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !state()["mainVisible"].toBool(); }, 20000));
 
     ASSERT_EQ(ids.count("退出"), 1u);
     call(menu, "com.canonical.dbusmenu", "Event",
          {ids["退出"], "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
-    EXPECT_TRUE(pumpUntil([&] { return !program.running(); }, 10000));
+    EXPECT_TRUE(test::pumpUntil([&] { return !program.running(); }, 10000));
     EXPECT_EQ(ConfigStore(home / "cfty.xl").readString("DownLoad", "FLAG"), "9");
 }
 

@@ -24,13 +24,13 @@ TEST(DownloadRole, QueuedEntryDownloadsAndFlagNineEndsTheRole) {
                                          "http_proxy=", "https_proxy=", "no_proxy=127.0.0.1"});
     ASSERT_TRUE(role.started());
     fs::path target = home / "Data" / "屏保相册" / "new.sc_";
-    EXPECT_TRUE(test::waitFor([&] { return fs::exists(target) && fs::file_size(target) == 123456; }, 15000));
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(target) && fs::file_size(target) == 123456; }, 15000));
     EXPECT_FALSE(fs::exists(home / "Data" / "屏保相册" / "new.sc_.tmp"));
     EXPECT_FALSE(config.load().get(kDownloadSection, "DL_1")) << "the entry was taken over";
 
     // A second entry while it runs, then the main program ends.
     config.writeString(kDownloadSection, "DL_1", "5," + server.url("/file/1000") + ",w.jpg");
-    EXPECT_TRUE(test::waitFor([&] { return fs::exists(home / "Data" / "墙纸" / "w.jpg"); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(home / "Data" / "墙纸" / "w.jpg"); }, 5000));
     config.writeString(kDownloadSection, "FLAG", "9");
     std::optional<int> status = role.waitExit(15000);
     ASSERT_TRUE(status.has_value()) << "the role ends at its next end check";

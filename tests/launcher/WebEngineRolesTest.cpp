@@ -35,7 +35,7 @@ TEST(WebEngineRoles, PopUpMarksItsMessageShownOnlyAfterALoad) {
         EXPECT_EQ(Settings(config).webInfoId(), 0);
     }
     test::RoleChild popup({" ,-WebInfo " + server.url("/page?info") + ",300,200,2,42,,"}, roleEnv(home, server));
-    EXPECT_TRUE(test::waitFor([&] { return Settings(config).webInfoId() == 42; }, 30000));
+    EXPECT_TRUE(test::waitUntil([&] { return Settings(config).webInfoId() == 42; }, 30000));
 }
 
 TEST(WebEngineRoles, ApplicationWindowWithAddressZeroEndsAtOnce) {
@@ -54,9 +54,9 @@ TEST(WebEngineRoles, ChannelHeartbeatAndSigtermRunsTheClosePath) {
     ConfigStore config(home / "cfty.xl");
     Settings(config).clearAppFlatExitStatus();
     test::RoleChild channel({" ,-AppFlat"}, roleEnv(home, server));
-    ASSERT_TRUE(test::waitFor([&] { return !config.readString(kConfigSection, "AppFlatRunFlag").empty(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !config.readString(kConfigSection, "AppFlatRunFlag").empty(); }, 30000));
     std::string first = config.readString(kConfigSection, "AppFlatRunFlag");
-    EXPECT_TRUE(test::waitFor([&] { return config.readString(kConfigSection, "AppFlatRunFlag") != first; }, 5000))
+    EXPECT_TRUE(test::waitUntil([&] { return config.readString(kConfigSection, "AppFlatRunFlag") != first; }, 5000))
         << "beats every 2 s";
     channel.signal(SIGTERM);
     std::optional<int> status = channel.waitExit(15000);
@@ -83,7 +83,7 @@ TEST(WebEngineRoles, ChannelClosedWithPasswordLocksThroughTheLockCommand) {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-session-bus").string());
     env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home / "no-system-bus").string());
     test::RoleChild channel({" ,-AppFlat"}, env);
-    ASSERT_TRUE(test::waitFor([&] { return !config.readString(kConfigSection, "AppFlatRunFlag").empty(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !config.readString(kConfigSection, "AppFlatRunFlag").empty(); }, 30000));
     channel.signal(SIGTERM);
     std::optional<int> status = channel.waitExit(15000);
     ASSERT_TRUE(status.has_value());

@@ -4,6 +4,7 @@
 #include "platform/RuntimeFolder.h"
 #include "platform/qt/ControlServer.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QCoreApplication>
 
@@ -26,13 +27,6 @@ namespace kalimo {
 namespace {
 namespace fs = std::filesystem;
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "kalimo_platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
 // The client blocks; the server answers from this thread's event loop.
 platform::ControlAnswer ask(const fs::path& socket, const std::string& word) {
     auto answer = std::async(std::launch::async, [&] { return platform::sendControlRequest(socket, word, 3000); });
@@ -41,7 +35,7 @@ platform::ControlAnswer ask(const fs::path& socket, const std::string& word) {
 }
 
 TEST(ControlServerTest, AnswersItsWordsAndRefusesTheRest) {
-    ensureApplication();
+    test::application<QCoreApplication>();
     test::TempDir dir;
     std::vector<ControlWord> heard;
     platform::ControlServer server([&](ControlWord w) {
@@ -68,7 +62,7 @@ TEST(ControlServerTest, AnswersItsWordsAndRefusesTheRest) {
 }
 
 TEST(ControlServerTest, StaleSocketIsReplacedAndOtherFilesAreNot) {
-    ensureApplication();
+    test::application<QCoreApplication>();
     test::TempDir dir;
     // A socket file left by a copy that died: bound, never listened to, closed.
     const fs::path stale = dir / "stale.sock";

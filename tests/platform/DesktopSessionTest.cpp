@@ -1,11 +1,12 @@
 // The session adapters against fake services on a private D-Bus (never the real one): the idle
 // time on Wayland, the lock state, inhibitors of other programs, our own screensaver service and
 // the inhibit held during a show.
-#include "PrivateBus.h"
+#include "support/PrivateBus.h"
 
 #include "platform/session/DesktopIdleSource.h"
 #include "platform/session/ScreenSaverService.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -27,13 +28,6 @@ namespace {
 using platform::DesktopIdleOptions;
 using platform::DesktopIdleSource;
 using platform::ScreenSaverService;
-
-void qtApp() {
-    static int argc = 1;
-    static char name[] = "kalimo_platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
 
 // A D-Bus object answering every call through `handle`; records the calls it got.
 class FakeObject : public QDBusVirtualObject {
@@ -103,7 +97,7 @@ class DesktopSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!bus_.running()) GTEST_SKIP() << "dbus-daemon is not available";
-        qtApp();
+        test::application<QCoreApplication>();
     }
     test::PrivateBus& bus_ = sharedBus();
 };
@@ -196,18 +190,6 @@ TEST_F(DesktopSessionTest, GnomeInhibitorsHoldTheClock) {
     EXPECT_FALSE(session.inhibited());
 }
 
-// Spins the event loop until `done` or 5 s.
-template <typename Done>
-bool spinUntil(Done done) {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        if (done()) return true;  // once: `done` may take what it finds
-        if (t.elapsed() >= 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
 TEST_F(DesktopSessionTest, OwnServiceHonoursOtherProgramsAndForgetsThoseThatLeave) {
     DesktopIdleSource session(waylandOptions(true));
     ScreenSaverService* own = session.service();
@@ -216,24 +198,24 @@ TEST_F(DesktopSessionTest, OwnServiceHonoursOtherProgramsAndForgetsThoseThatLeav
     // A program that holds an inhibit for 2 s, then releases it.
     QProcess holder;
     holder.start(KALIMO_TOOL_BIN, {"idle", "inhibit", "2"});
-    EXPECT_TRUE(spinUntil([&] { return own->inhibited(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return own->inhibited(); }, 5000));
     EXPECT_TRUE(session.inhibited());
-    EXPECT_TRUE(spinUntil([&] { return holder.state() == QProcess::NotRunning && !own->inhibited(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return holder.state() == QProcess::NotRunning && !own->inhibited(); }, 5000));
 
     // One that leaves the bus without releasing: dbus-send takes an inhibit and ends.
     QProcess oneShot;
     oneShot.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver",
                                 "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver.Inhibit", "string:x",
                                 "string:y"});
-    EXPECT_TRUE(spinUntil([&] { return oneShot.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return oneShot.state() == QProcess::NotRunning; }, 5000));
     EXPECT_TRUE(oneShot.readAllStandardOutput().contains("uint32"));
-    EXPECT_TRUE(spinUntil([&] { return !own->inhibited(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !own->inhibited(); }, 5000));
 
     QProcess poke;
     poke.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.ScreenSaver", "/ScreenSaver",
                              "org.freedesktop.ScreenSaver.SimulateUserActivity"});
-    EXPECT_TRUE(spinUntil([&] { return poke.state() == QProcess::NotRunning; }));
-    EXPECT_TRUE(spinUntil([&] { return session.takeReportedActivity(); })) << poke.readAllStandardError().toStdString();
+    EXPECT_TRUE(test::pumpUntil([&] { return poke.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_TRUE(test::pumpUntil([&] { return session.takeReportedActivity(); }, 5000)) << poke.readAllStandardError().toStdString();
     EXPECT_FALSE(session.takeReportedActivity());
 }
 

@@ -7,6 +7,7 @@
 #include "ui/FlashProbe.h"
 #include "ui/FlashSaverWindow.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -49,29 +50,9 @@ QApplication& application() {
         if (!qEnvironmentVariableIsSet("KALIMO_RUFFLE_DIR"))
             qputenv("KALIMO_RUFFLE_DIR", (fs::path(KALIMO_TOOL_BIN).parent_path() / "ruffle").string().c_str());
         web::prepareWebEngineBeforeApplication();
-        static int argc = 1;
-        static char name[] = "kalimo_platform_tests";
-        static char* argv[] = {name, nullptr};
-        theApp = new QApplication(argc, argv);
+        theApp = &test::application<QApplication>();
     }
     return *theApp;
-}
-
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        pump(50);
-    }
-    return true;
 }
 
 fs::path writeMovie(const TempDir& dir, const std::string& name, const SimpleSwf& movie) {
@@ -114,22 +95,22 @@ TEST_F(FlashViewTest, PlaysAGeneratedMovie) {
     control->loadMovie(0, writeMovie(dir, "movie.swf", testMovie()));
     EXPECT_EQ(control->movieState(), FlashMovieState::Loading);
     EXPECT_EQ(control->totalFrames(), 24);  // from the header, before the player has it
-    ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, 120000));
+    ASSERT_TRUE(test::pumpUntil([&] { return control->movieState() != FlashMovieState::Loading; }, 120000));
     ASSERT_EQ(control->movieState(), FlashMovieState::Ready);
     EXPECT_EQ(reported, (std::vector<FlashMovieState>{FlashMovieState::Ready}));
 
     // The movie's own picture reaches the screen: the red block in the middle.
     auto centre = [&] { return control->widget()->grab().toImage().pixel(160, 120) & 0xFFFFFF; };
-    EXPECT_TRUE(waitFor([&] { return centre() == kRed; }, 30000)) << std::hex << centre();
+    EXPECT_TRUE(test::pumpUntil([&] { return centre() == kRed; }, 30000)) << std::hex << centre();
 
     // Frames advance while playing and hold while stopped.
-    ASSERT_TRUE(waitFor([&] { return control->currentFrame() > 3; }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return control->currentFrame() > 3; }, 5000));
     control->stop();
     const int held = control->currentFrame();
-    pump(300);
+    test::pump(300);
     EXPECT_EQ(control->currentFrame(), held);
     control->play();
-    EXPECT_TRUE(waitFor([&] { return control->currentFrame() != held; }, 2000));
+    EXPECT_TRUE(test::pumpUntil([&] { return control->currentFrame() != held; }, 2000));
 }
 
 TEST_F(FlashViewTest, LoopOffHoldsTheLastFrame) {
@@ -137,9 +118,9 @@ TEST_F(FlashViewTest, LoopOffHoldsTheLastFrame) {
     ASSERT_TRUE(control);
     control->setLoop(false);
     control->loadMovie(0, writeMovie(dir, "short.swf", testMovie(6)));  // half a second
-    ASSERT_TRUE(waitFor([&] { return control->movieState() == FlashMovieState::Ready; }, 120000));
-    ASSERT_TRUE(waitFor([&] { return control->currentFrame() == 6; }, 3000));
-    pump(700);
+    ASSERT_TRUE(test::pumpUntil([&] { return control->movieState() == FlashMovieState::Ready; }, 120000));
+    ASSERT_TRUE(test::pumpUntil([&] { return control->currentFrame() == 6; }, 3000));
+    test::pump(700);
     EXPECT_EQ(control->currentFrame(), 6);
 }
 
@@ -155,7 +136,7 @@ TEST_F(FlashViewTest, MissingOrDamagedMovieFails) {
         control->setLoadListener([&](FlashMovieState s) { reported.push_back(s); });
         control->loadMovie(0, dir / name);
         EXPECT_EQ(control->totalFrames(), 0) << name;
-        ASSERT_TRUE(waitFor([&] { return control->movieState() != FlashMovieState::Loading; }, withinMs)) << name;
+        ASSERT_TRUE(test::pumpUntil([&] { return control->movieState() != FlashMovieState::Loading; }, withinMs)) << name;
         EXPECT_EQ(control->movieState(), FlashMovieState::Failed) << name;
         EXPECT_EQ(reported, std::vector<FlashMovieState>{FlashMovieState::Failed}) << name;
     }
@@ -201,18 +182,18 @@ TEST_F(FlashViewTest, ScreensaverShowsTheClipThenTheAnimationAndEndsOnAKey) {
 
     FlashSaverWindow window(options, options.makeControl(nullptr));
     window.show();
-    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Clip; }, 2000));
+    ASSERT_TRUE(test::pumpUntil([&] { return window.run().phase() == FlashSaverRun::Phase::Clip; }, 2000));
     EXPECT_EQ(window.run().clip().state, ClipState::Ready);
     EXPECT_FALSE(fs::exists(dir / "biTmp__old.swf"));
     EXPECT_TRUE(fs::exists(window.run().clip().clipPath));
-    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
 
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(&window, &key);
     EXPECT_EQ(window.run().phase(), FlashSaverRun::Phase::Ended);
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("biTmp__")) << entry.path();
-    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }, 2000));
+    EXPECT_TRUE(test::pumpUntil([&] { return !window.isVisible(); }, 2000));
 }
 
 // The pinned Ruffle cannot be sent to a frame: the screensaver hands it a copy of the movie that
@@ -238,7 +219,7 @@ TEST_F(FlashViewTest, ScreensaverStartsAtFrame20AndGoesBackTo12) {
     QWidget* view = control->widget();
     FlashSaverWindow window(options, std::move(control));
     window.show();
-    ASSERT_TRUE(waitFor([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return window.run().phase() == FlashSaverRun::Phase::Animation; }, 5000));
     EXPECT_TRUE(fs::exists(dir / "biTmp__movie.swf"));
 
     // The frame on the screen, or 0 for anything that is not one of the movie's frames.
@@ -256,7 +237,7 @@ TEST_F(FlashViewTest, ScreensaverStartsAtFrame20AndGoesBackTo12) {
             if (!seen.empty() && f < seen.back() && seen.back() >= 100) wentBack = true;
             seen.push_back(f);
         }
-        pump(10);
+        test::pump(10);
     }
     std::string trace;
     for (int f : seen) trace += std::to_string(f) + " ";

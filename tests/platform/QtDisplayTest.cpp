@@ -1,4 +1,5 @@
 #include "platform/qt/QtDisplay.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,15 +15,6 @@
 namespace kalimo {
 namespace {
 
-// One application for the whole test program, never destroyed: Qt's own exit-time cleanup and a
-// static QApplication do not mix.
-void app() {
-    static int argc = 1;
-    static char name[] = "kalimo_platform_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
-
 TEST(QtDisplay, FitKeepsTheAspectWithBars) {
     EXPECT_EQ(QtDisplay::fitRect({1024, 768}, {1366, 768}), QRect(171, 0, 1024, 768));
     EXPECT_EQ(QtDisplay::fitRect({1366, 768}, {1366, 768}), QRect(0, 0, 1366, 768));
@@ -31,7 +23,7 @@ TEST(QtDisplay, FitKeepsTheAspectWithBars) {
 }
 
 TEST(QtDisplay, PaintsTheFrameScaledIntoTheWindow) {
-    app();
+    test::application<QApplication>();
     QWidget window;
     window.resize(200, 100);
     window.show();
@@ -54,7 +46,7 @@ TEST(QtDisplay, PaintsTheFrameScaledIntoTheWindow) {
 }
 
 TEST(QtDisplay, PresentFromAnotherThreadRepaintsOnTheWindowThread) {
-    app();
+    test::application<QApplication>();
     QWidget window;
     window.resize(40, 40);
     window.show();
@@ -70,7 +62,7 @@ TEST(QtDisplay, PresentFromAnotherThreadRepaintsOnTheWindowThread) {
 }
 
 TEST(QtDisplay, WindowPaintsItselfUntilTheFirstFrameAndEachShownFrameIsCounted) {
-    app();
+    test::application<QApplication>();
     struct Grey : QWidget {
         void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(250, 250, 250)); }
     } window;
@@ -95,7 +87,7 @@ TEST(QtDisplay, OnlyWhatChangedIsRepaintedAndTheScreenStillShowsEachWholeFrame) 
     // A sprite moving over a patterned frame: after each present the window's backing store (what
     // the display server was given) must equal a whole fresh painting of the frame, at the frame's
     // own size and scaled up and down. A frame equal to the last one is shown without a repaint.
-    app();
+    test::application<QApplication>();
     for (const QSize size : {QSize(64, 48), QSize(173, 97), QSize(50, 30)}) {
         QWidget window;
         window.resize(size);

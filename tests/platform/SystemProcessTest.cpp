@@ -4,6 +4,7 @@
 #include "platform/SystemProcess.h"
 
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::TempDir;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
-
 // Gone from the process table: neither running nor left as a zombie.
 bool gone(long pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
@@ -38,8 +31,8 @@ TEST(SystemProcess, ArgumentsReachTheChildWordForWordWithoutAShell) {
     const fs::path odd = dir / "a b; touch pwned 'x'";
     auto pid = process.startProgram("touch", {odd.string()});  // found on PATH
     ASSERT_TRUE(pid);
-    EXPECT_TRUE(waitFor([&] { return fs::exists(odd); }));
-    EXPECT_TRUE(waitFor([&] { return gone(*pid); })) << "the ended child was not reaped";
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(odd); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return gone(*pid); }, 5000)) << "the ended child was not reaped";
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 
     EXPECT_EQ(process.runProgram("sh", {"-c", "exit 3"}), 3);
@@ -54,7 +47,7 @@ TEST(SystemProcess, StartSelfRunsTheGivenExecutableWithTheRoleArgument) {
     SystemProcess self("/usr/bin/touch");
     const fs::path marker = dir / " ,-DLFile";
     ASSERT_TRUE(self.startSelf(marker.string()));
-    EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }));
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(marker); }, 5000));
     EXPECT_FALSE(SystemProcess(dir / "missing").startSelf(" ,-DLFile"));
 }
 
@@ -64,7 +57,7 @@ TEST(SystemProcess, EndAfterEndsOnlyAChildStillRunning) {
     ASSERT_TRUE(stuck);
     process.endAfter(*stuck, 100);
     EXPECT_FALSE(gone(*stuck));
-    EXPECT_TRUE(waitFor([&] { return gone(*stuck); }, 3000ms));
+    EXPECT_TRUE(test::waitUntil([&] { return gone(*stuck); }, 3000));
 
     auto quick = process.runProgram("true", {});
     EXPECT_EQ(quick, 0);
@@ -105,8 +98,8 @@ TEST(SystemProcess, OpenUrlHandsTheTargetToXdgOpenAsOneArgument) {
     ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
     SystemProcess process;
     EXPECT_TRUE(process.openUrl("https://example.com/x y"));
-    EXPECT_TRUE(waitFor([&] { return fs::exists(bin / "xdg-open.args"); }));
-    EXPECT_TRUE(waitFor([&] { return test::readText(bin / "xdg-open.args") == "https://example.com/x y\n"; }));
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(bin / "xdg-open.args"); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return test::readText(bin / "xdg-open.args") == "https://example.com/x y\n"; }, 5000));
     EXPECT_FALSE(process.openUrl("javascript:alert(1)"));
     ::setenv("PATH", oldPath.c_str(), 1);
 }

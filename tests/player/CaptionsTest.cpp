@@ -1,7 +1,7 @@
 #include "player/Captions.h"
 
 #include "player/Surface.h"
-#include "tests/support/GuiApplication.h"
+#include "tests/support/Application.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -97,7 +97,7 @@ constexpr std::uint16_t kGrey = toPixel565(170, 170, 170);
 constexpr std::int32_t kInkColour = 255 + 255 * 256;   // yellow
 
 struct CaptionRender : ::testing::Test {
-    static void SetUpTestSuite() { test::ensureGuiApplication(); }
+    static void SetUpTestSuite() { test::application<QGuiApplication>(); }
 
     std::unique_ptr<Surface> render(const CaptionLine& c, int w = 400, int h = 300) {
         auto s = Surface::create(400, 300);

@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "player/ShowRenderer.h"
 #include "player/SlideSequence.h"
-#include "tests/support/GuiApplication.h"
+#include "tests/support/Application.h"
 
 #include <QGuiApplication>
 
@@ -282,7 +282,7 @@ TEST_F(EngineFixture, SameSeedSameShow) {
 // a screen's start is made ahead (while the slides cover the screen layer, and before the first
 // frame) or at its first frame, every frame comes out the same.
 struct StartAhead : EngineFixture {
-    static void SetUpTestSuite() { test::ensureGuiApplication(); }
+    static void SetUpTestSuite() { test::application<QGuiApplication>(); }
 
     void SetUp() override {
         EngineFixture::SetUp();

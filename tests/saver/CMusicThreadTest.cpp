@@ -5,6 +5,7 @@
 #include "saver/FakeAudio.h"
 
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -108,17 +109,8 @@ protected:
     bool turnUntilSong(CMusicThread& worker, const std::string& path) {
         return turnUntil(worker, [&] { return control->currentSong() == path && control->state == MusicCommand::Playing; });
     }
-    // For the workers on threads.
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
     bool waitForSong(const std::string& path) {
-        return waitFor([&] { return control->currentSong() == path && control->state == MusicCommand::Playing; });
+        return test::waitUntil([&] { return control->currentSong() == path && control->state == MusicCommand::Playing; }, 10000);
     }
     std::vector<std::string> callsOf(int slot) {
         std::vector<std::string> mine;
@@ -287,7 +279,7 @@ TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
     std::uint64_t first = host.musicWorker()->generation();
     log->hangInOpen = true;
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitFor([&] { return log->opened().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return log->opened().size() == 1; }, 10000));
     std::uint32_t beat = control->heartbeat;
     EXPECT_FALSE(host.watchdogTick(beat + 10'000));  // not yet stale
     ASSERT_TRUE(host.watchdogTick(beat + 10'001));
@@ -297,7 +289,7 @@ TEST_F(MusicWorkerTest, WatchdogReplacesAStuckWorkerThatThenKeepsOff) {
     // The new worker moves on to the next song; the old one wakes up and leaves quietly.
     ASSERT_TRUE(waitForSong(b));
     // The old worker's last act is to close its device as it leaves.
-    ASSERT_TRUE(waitFor([&] { return callsOf(1).size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return callsOf(1).size() >= 2; }, 10000));
     auto old = callsOf(1);
     EXPECT_EQ(old.front(), "open a.mp3");
     for (std::size_t i = 1; i < old.size(); ++i) EXPECT_EQ(old[i], "close") << "stale worker acted: " << old[i];
@@ -369,11 +361,11 @@ TEST_F(MusicWorkerTest, QuitFlagEndsTheWorker) {
     auto worker = std::make_unique<CMusicThread>(setup());
     ASSERT_TRUE(worker->start());
     control->request(MusicCommand::Start);
-    ASSERT_TRUE(waitFor([&] { return control->state == MusicCommand::Playing; }));
+    ASSERT_TRUE(test::waitUntil([&] { return control->state == MusicCommand::Playing; }, 10000));
     *quit = 1;
     // The worker leaves at its next turn and closes the device on its way out; then it is joined
     // and beats no more.
-    ASSERT_TRUE(waitFor([&] { return callsOf(1).back() == "close"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return callsOf(1).back() == "close"; }, 10000));
     const std::uint32_t beat = control->heartbeat;
     worker.reset();
     EXPECT_EQ(control->heartbeat, beat);

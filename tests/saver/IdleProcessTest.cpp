@@ -2,9 +2,15 @@
 // minute without input the chosen album covers every screen, a key ends it and the lock command
 // runs; a second launch request during the show changes nothing; mouse moves on both axes, another
 // program's inhibit and the channel window's heartbeat hold it back.
+//
+// The watch runs with a tenth of a minute (KALIMO_TEST_IDLE_MINUTE_MS), which shortens its holds and
+// tick alike; every time below is stated in real seconds and scaled the same way. The idle rules
+// with the real figures are IdleWatchTest's.
 #include "tests/saver/ShowFixture.h"
 
 #include "core/Settings.h"
+#include "support/PrivateBus.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kMinuteMs = 6000;
+// A duration of the real program, in seconds, as it passes in these tests.
+constexpr double scaled(double realSeconds) { return realSeconds * kMinuteMs / 60000.0; }
+constexpr int ms(double seconds) { return int(seconds * 1000); }
+void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(ms(seconds))); }
 
 // A child process with extra environment entries, ended (SIGTERM) with the object.
 class Child {
@@ -109,27 +121,6 @@ private:
     std::string display_;
 };
 
-class PrivateBus {
-public:
-    PrivateBus() {
-        FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!p) return;
-        char line[512] = {};
-        if (std::fgets(line, sizeof line, p)) address_ = line;
-        if (std::fgets(line, sizeof line, p)) pid_ = std::atoi(line);
-        ::pclose(p);
-        while (!address_.empty() && (address_.back() == '\n' || address_.back() == ' ')) address_.pop_back();
-    }
-    ~PrivateBus() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    std::string address_;
-    int pid_ = -1;
-};
-
 std::map<std::string, std::string> readState(const fs::path& file) {
     std::map<std::string, std::string> state;
     std::ifstream in(file);
@@ -146,7 +137,7 @@ struct Watcher {
     test::TempDir home;
     AppContext ctx;
     std::unique_ptr<Xvfb> x;
-    PrivateBus bus;
+    test::PrivateBus bus{test::PrivateBus::For::ChildrenOnly};
     std::unique_ptr<Child> process;
     Clock::time_point started;
 
@@ -160,7 +151,8 @@ struct Watcher {
         return {"DISPLAY=" + x->display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
                 "KALIMO_HOME=" + home.path().string(), "HOME=" + home.path().string(),
                 "XDG_RUNTIME_DIR=" + (home.path() / "runtime").string(), "QT_QPA_PLATFORM=xcb",
-                "SDL_AUDIODRIVER=dummy", "XDG_SESSION_TYPE=x11", "XDG_SESSION_ID="};
+                "SDL_AUDIODRIVER=dummy", "XDG_SESSION_TYPE=x11", "XDG_SESSION_ID=",
+                "KALIMO_TEST_IDLE_MINUTE_MS=" + std::to_string(kMinuteMs)};
     }
     bool ready() const { return !x->display().empty() && !bus.address().empty(); }
     void start(std::vector<std::string> extra = {}) {
@@ -185,16 +177,6 @@ struct Watcher {
     }
 };
 
-template <typename Done>
-bool waitUntil(Done done, double seconds) {
-    const auto until = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
 bool toolsPresent() {
     return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v dbus-daemon >/dev/null") == 0;
 }
@@ -213,11 +195,11 @@ TEST(IdleProcessTest, AlbumCoversEveryScreenAfterAMinuteAndAKeyEndsItThenLocks) 
     ASSERT_TRUE(w.ready());
     w.start();
 
-    ASSERT_TRUE(waitUntil([&] { return w.showing(); }, 80)) << w.log();
+    ASSERT_TRUE(test::waitUntil([&] { return w.showing(); }, ms(scaled(80) + 15))) << w.log();
     const double shownAfter = w.seconds();
-    EXPECT_GE(shownAfter, 59.0) << "not before a minute without input";
+    EXPECT_GE(shownAfter, scaled(59)) << "not before a minute without input";
     std::printf("show after %.1f s without input\n", shownAfter);
-    ASSERT_TRUE(waitUntil([&] { return w.state().count("last launch to windows"); }, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().count("last launch to windows"); }, ms(5)));
     const std::string windows = w.state()["last launch to windows"];
     std::printf("launch decision to windows: %s\n", windows.c_str());
     const std::string covered = w.state()["last launch to covers"];
@@ -234,12 +216,12 @@ TEST(IdleProcessTest, AlbumCoversEveryScreenAfterAMinuteAndAKeyEndsItThenLocks) 
     // The user's first key ends the show; the lock comes then. (Not the space bar: once the show
     // plays, that one pauses it.)
     w.run("xdotool", {"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return !w.showing(); }, 20)) << w.log();
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }, 10)) << w.log();
+    ASSERT_TRUE(test::waitUntil([&] { return !w.showing(); }, ms(20))) << w.log();
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(record); }, ms(10))) << w.log();
     EXPECT_EQ(test::readText(record), record.string() + "\n");
     EXPECT_EQ(w.launches(), 1);
     // The idle clock starts again after the show: the next launch is a full minute away.
-    EXPECT_GT(std::atoll(w.state()["next launch in"].c_str()), 50000);
+    EXPECT_GT(std::atoll(w.state()["next launch in"].c_str()), scaled(50) * 1000);
 }
 
 TEST(IdleProcessTest, MouseInhibitAndChannelHoldItBack) {
@@ -251,21 +233,24 @@ TEST(IdleProcessTest, MouseInhibitAndChannelHoldItBack) {
     mouse.start();
     inhibit.start();
     channel.start();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The inhibit needs the watcher's screensaver service on the bus.
+    ASSERT_TRUE(test::waitUntil([&] { return mouse.launches() == 0 && inhibit.launches() == 0 && channel.launches() == 0; }, ms(20)))
+        << inhibit.log();
+    sleepSeconds(scaled(3));
     // Another program inhibits for 30 s, then lets go.
-    Child holder(KALIMO_TOOL_BIN, {"idle", "inhibit", "30"}, inhibit.env());
+    Child holder(KALIMO_TOOL_BIN, {"idle", "inhibit", std::to_string(int(scaled(30)))}, inhibit.env());
 
     Settings channelSettings(channel.ctx.configFile);
     int step = 0;
-    while (mouse.seconds() < 75) {
+    while (mouse.seconds() < scaled(75)) {
         // Relative moves on both axes every 5 s.
         if (step % 5 == 0) mouse.run("xdotool", {"mousemove_relative", "--", step % 10 ? "-7" : "7", step % 10 ? "-5" : "5"});
         // The channel window's heartbeat every 2 s until 40 s.
-        if (step % 2 == 0 && channel.seconds() < 40) {
+        if (step % 2 == 0 && channel.seconds() < scaled(40)) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
             channelSettings.setAppFlatRunTick(int(std::uint32_t(ms)));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sleepSeconds(scaled(1));
         ++step;
     }
     EXPECT_EQ(mouse.launches(), 0) << mouse.log();
@@ -273,9 +258,10 @@ TEST(IdleProcessTest, MouseInhibitAndChannelHoldItBack) {
     EXPECT_EQ(channel.launches(), 0) << channel.log();
     EXPECT_EQ(inhibit.state()["inhibited"], "no") << "the inhibit was released at 33 s";
     // Released at about 33 s: the launch comes a minute later. The channel's last beat was at 40 s.
-    EXPECT_TRUE(waitUntil([&] { return inhibit.launches() == 1; }, 25)) << inhibit.log();
-    EXPECT_TRUE(waitUntil([&] { return channel.launches() == 1; }, 45)) << channel.log();
-    EXPECT_GE(inhibit.seconds(), 92.0);
+    // (The limits have a few real seconds more, for a busy machine.)
+    EXPECT_TRUE(test::waitUntil([&] { return inhibit.launches() == 1; }, ms(scaled(25) + 3))) << inhibit.log();
+    EXPECT_TRUE(test::waitUntil([&] { return channel.launches() == 1; }, ms(scaled(45) + 3))) << channel.log();
+    EXPECT_GE(inhibit.seconds(), scaled(92));
 }
 
 
@@ -292,12 +278,12 @@ TEST(IdleProcessTest, CrashDuringAPasswordShowStillLocks) {
     test::writeBytes(w.ctx.albumDir / "相册.sc_", test::buildAlbum(test::smallAlbum()));
     ASSERT_TRUE(w.ready());
     w.start();
-    ASSERT_TRUE(waitUntil([&] { return w.launches() == 0; }, 30)) << w.log();
+    ASSERT_TRUE(test::waitUntil([&] { return w.launches() == 0; }, ms(30))) << w.log();
     w.process->signal(SIGUSR1);  // as the tray's "预览屏保"
-    ASSERT_TRUE(waitUntil([&] { return w.state().count("last launch to windows"); }, 30)) << w.log();
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().count("last launch to windows"); }, ms(30))) << w.log();
     EXPECT_FALSE(fs::exists(record));
     w.process->signal(SIGKILL);  // the show's process dies with the show on screen
-    EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 15)) << "the guard locks when the show's process dies";
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(record); }, ms(15))) << "the guard locks when the show's process dies";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kalimo {
@@ -162,6 +163,48 @@ TEST(IdleWatchTest, RetryPutsTheIdleClockBack) {
     watch.retryLaunch(first);
     in.nowMs += 1000;
     EXPECT_TRUE(watch.tick(in).launch);
+}
+
+// A shorter minute (the process tests') plays the same story in proportion: the suppressions, the
+// channel's hold and the launch all come at the real times scaled, ticks included.
+TEST(IdleWatchTest, AShorterMinuteScalesEveryLengthAlike) {
+    const IdleTimes real;
+    EXPECT_EQ(real.minuteMs, 60000);
+    EXPECT_EQ(real.waitMs(3), 300000);
+    EXPECT_EQ(real.tickMs, 1000);
+    EXPECT_EQ(IdleTimes::withMinute(0).waitMs(3), 300000) << "no minute given: the real one";
+    EXPECT_EQ(IdleTimes::withMinute(60000).channelBeatHoldMs, kChannelBeatHoldMs);
+
+    struct Events {
+        std::vector<std::int64_t> suppressions;
+        std::int64_t launch = -1;
+    };
+    // Real story: the channel beats until 20 s and its last beat stays in the configuration, so
+    // the tick at 29 s is the last one it holds; W_TIME 0 launches at the first tick more than a
+    // minute after that; the platform saver is switched off 26 s into the idle time, then 28 s later.
+    const auto story = [](std::int64_t minuteMs) {
+        const IdleTimes times = IdleTimes::withMinute(minuteMs);
+        const auto at = [&](std::int64_t realMs) { return realMs * minuteMs / 60000; };
+        IdleWatch watch(kStart, times);
+        Events e;
+        for (std::int64_t t = kStart + times.tickMs; t <= kStart + at(120000) && e.launch < 0; t += times.tickMs) {
+            IdleObservation in;
+            in.nowMs = t;
+            in.waitTimeIndex = 0;
+            in.cursor = CursorPos{0, 0};
+            in.channelBeat = std::int32_t(std::min(t, kStart + at(20000)));
+            const IdleActions out = watch.tick(in);
+            if (out.suppressPlatformSaver) e.suppressions.push_back(t - kStart);
+            if (out.launch) e.launch = t - kStart;
+        }
+        return e;
+    };
+    const Events full = story(60000);
+    EXPECT_EQ(full.suppressions, (std::vector<std::int64_t>{55000, 83000}));
+    EXPECT_EQ(full.launch, 90000);
+    const Events tenth = story(6000);
+    EXPECT_EQ(tenth.suppressions, (std::vector<std::int64_t>{5500, 8300}));
+    EXPECT_EQ(tenth.launch, 9000);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Wait.h"
+
 extern char** environ;
 
 namespace kalimo::test {
@@ -71,15 +73,5 @@ private:
     bool exited_ = false;
     int status_ = -1;
 };
-
-// Polls `condition` every 20 ms for up to `ms`.
-inline bool waitFor(const std::function<bool()>& condition, int ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 }  // namespace kalimo::test

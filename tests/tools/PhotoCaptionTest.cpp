@@ -4,7 +4,7 @@
 #include "PhotoFixtures.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
-#include "tests/support/GuiApplication.h"
+#include "tests/support/Application.h"
 
 #include <QGuiApplication>
 
@@ -33,7 +33,7 @@ int lettered(const RgbImage& img, int y, int grey) {
 }
 
 TEST(PhotoCaption, BandDarkensAndLettersSitInsideIt) {
-    test::ensureGuiApplication();
+    test::application<QGuiApplication>();
     RgbImage img = test::flat(1024, 768, 200, 200, 200);
     drawCaption(img, style("Kalimo 春天的照片"));
     EXPECT_EQ(img.row(671)[500 * 3], 200);               // above the 96-pixel band
@@ -54,7 +54,7 @@ TEST(PhotoCaption, BandDarkensAndLettersSitInsideIt) {
 }
 
 TEST(PhotoCaption, BandSliderEnds) {
-    test::ensureGuiApplication();
+    test::application<QGuiApplication>();
     RgbImage none = test::flat(576, 768, 120, 120, 120);
     drawCaption(none, style("看不见", 0));
     for (int y = 0; y < 768; ++y) ASSERT_EQ(lettered(none, y, 120), 0) << "no band: text lies below the picture";
@@ -82,7 +82,7 @@ TEST(PhotoCaption, LinesBreakBetweenWholeCharacters) {
 }
 
 TEST(PhotoCaption, SavesAlbumSizeAtomicallyAndReportsFailures) {
-    test::ensureGuiApplication();
+    test::application<QGuiApplication>();
     test::TempDir dir;
     auto jpg = test::toJpeg(test::flat(1600, 1200, 128, 128, 128));
     exif::PhotoExif taken;

@@ -4,7 +4,7 @@
 
 #include "player/LoaderFixture.h"
 #include "support/TempDir.h"
-#include "tests/support/GuiApplication.h"
+#include "tests/support/Application.h"
 
 #include <QGuiApplication>
 
@@ -82,7 +82,7 @@ struct ExportFixture {
     TempDir temp;
     ExportOptions options;
     ExportFixture() {
-        test::ensureGuiApplication();  // fonts for captions
+        test::application<QGuiApplication>();  // fonts for captions
         options.albumPath = temp / "tiny.sc_";
         options.programDir = temp.path();
         options.target = temp / "out.mp4";

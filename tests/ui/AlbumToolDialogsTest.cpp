@@ -16,6 +16,7 @@
 #include "saver/Mp3Fixtures.h"
 #include "formats/PhotoCropTable.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,16 +36,6 @@
 namespace kalimo::ui {
 namespace {
 namespace fs = std::filesystem;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-    return *a;
-}
 
 // Closes every message box as it appears and keeps its text.
 struct Messages {
@@ -69,7 +60,7 @@ void click(QWidget* w, int x, int y) {
 }
 
 TEST(AlbumToolDialogs, CropClicksAtThePreviewWriteTheTableAtOnce) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     test::writeBytes(temp / "T__a.jpg", test::greyJpeg(1024, 768));
     test::writeBytes(temp / "T__b.jpg", test::greyJpeg(576, 768));
@@ -96,7 +87,7 @@ TEST(AlbumToolDialogs, CropClicksAtThePreviewWriteTheTableAtOnce) {
 }
 
 TEST(AlbumToolDialogs, CropFolderWithoutPhotosSaysWhereToConvert) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     Messages messages;
     CropConfiguratorDialog dialog;
@@ -106,7 +97,7 @@ TEST(AlbumToolDialogs, CropFolderWithoutPhotosSaysWhereToConvert) {
 }
 
 TEST(AlbumToolDialogs, SceneTextAddsEditsAndSavesThroughItsButtons) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     Messages messages;
     SceneTextDialog dialog;
@@ -129,7 +120,7 @@ TEST(AlbumToolDialogs, SceneTextAddsEditsAndSavesThroughItsButtons) {
 }
 
 TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     const auto tmpl = test::makeTemplate();
     test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
@@ -172,7 +163,7 @@ TEST(AlbumToolDialogs, MakerReportsTheFirstMissingFieldThenMakesTheAlbum) {
 // it tries, which is no answer yet. A good song goes into the album, a bad one is refused, and the
 // exchange file goes once answered.
 TEST(AlbumToolDialogs, MakerTakesAGoodSongAndRefusesABadOneThroughTheCheckProcess) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     // The check process answers in the program folder it is given.
     ::setenv("KALIMO_HOME", temp.path().c_str(), 1);
@@ -231,7 +222,7 @@ TEST(AlbumToolDialogs, MakerTakesAGoodSongAndRefusesABadOneThroughTheCheckProces
 // A photo folder: the progress window shows while the photos are converted off the window's
 // thread, then closes, and the crop configurator opens on the converted photos.
 TEST(AlbumToolDialogs, MakerShowsProgressWhilePhotosAreConvertedThenOpensTheCrops) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     fs::create_directories(temp / "photos");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
@@ -272,7 +263,7 @@ TEST(AlbumToolDialogs, MakerShowsProgressWhilePhotosAreConvertedThenOpensTheCrop
 
 // Photos that are not used are listed with their reason once the progress ends, before the crops.
 TEST(AlbumToolDialogs, MakerListsThePhotosItDidNotUse) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     fs::create_directories(temp / "photos");
     test::writeBytes(temp / "photos" / "a.jpg", test::greyJpeg(1600, 1200));
@@ -365,7 +356,7 @@ TEST(AlbumToolDialogs, MakerMakesTheAlbumInTheOrderOfTheDatesTaken) {
 }
 
 TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     fs::create_directories(temp / "photos");
     Messages messages;
@@ -384,7 +375,7 @@ TEST(AlbumToolDialogs, NetworkMakerAsksForCropsAndNeedsAName) {
 }
 
 TEST(AlbumToolDialogs, PageAsksForEachTool) {
-    app();
+    test::application<QApplication>();
     AlbumToolsPage page;
     int crop = 0, video = 0;
     QObject::connect(&page, &AlbumToolsPage::cropRequested, [&] { ++crop; });

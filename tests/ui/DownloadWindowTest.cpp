@@ -5,6 +5,7 @@
 #include "download/DownloadManager.h"
 #include "support/TempDir.h"
 #include "ui/DownloadWindow.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 QStringList rowTexts(QTableWidget* list, int row) {
     QStringList out;
     for (int c = 0; c < list->columnCount(); ++c) out << (list->item(row, c) ? list->item(row, c)->text() : QString());
@@ -34,7 +27,7 @@ QStringList rowTexts(QTableWidget* list, int row) {
 }
 
 TEST(DownloadWindowWidget, ShowsOnFlagPaintsRowsAndItsButtonsWork) {
-    qtApp();
+    test::application<QApplication>();
     TempDir dir;
     AppContext ctx;
     setPaths(ctx, dir.path());

@@ -8,6 +8,7 @@
 #include "ui/ShellDialogs.h"
 #include "ui/UpdateDialog.h"
 #include "saver/IdleSource.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,13 +31,6 @@
 namespace kalimo {
 namespace {
 namespace fs = std::filesystem;
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 // Runs `action` on the first visible top-level window named `name` once it is up (for modal ones).
 void whenWindowShows(const QString& name, std::function<void(QWidget*)> action) {
@@ -61,7 +55,7 @@ struct MainWindowTest : ::testing::Test {
     bool tray = true;
 
     void SetUp() override {
-        ensureApplication();
+        test::application<QApplication>();
         setPaths(ctx, dir.path());
         ctx.executablePath = "/opt/kalimo/kalimo";
         ctx.executableName = "kalimo";

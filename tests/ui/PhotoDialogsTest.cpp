@@ -4,6 +4,7 @@
 
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,14 +20,6 @@ namespace kalimo::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 void writePhoto(const fs::path& file, int w, int h) {
     std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3, 90);
@@ -51,15 +44,8 @@ struct MessageCatcher {
     }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 TEST(PhotoDialogs, ConverterFillsRowsFromWorkersAndReportsTheEnd) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     fs::create_directories(temp / "src");
     writePhoto(temp / "src" / "a.jpg", 1600, 1200);
@@ -72,7 +58,7 @@ TEST(PhotoDialogs, ConverterFillsRowsFromWorkersAndReportsTheEnd) {
     MessageCatcher messages;
     dialog.findChild<QPushButton*>("convert")->click();
     EXPECT_FALSE(dialog.findChild<QPushButton*>("convert")->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return messages.texts.contains("转换完成！"); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return messages.texts.contains("转换完成！"); }, 20000));
     auto* rows = dialog.findChild<QTreeWidget*>("rows");
     ASSERT_EQ(rows->topLevelItemCount(), 2);
     EXPECT_EQ(rows->topLevelItem(0)->text(2), "1600 * 1200");
@@ -84,11 +70,11 @@ TEST(PhotoDialogs, ConverterFillsRowsFromWorkersAndReportsTheEnd) {
 
     dialog.setOutputDir(QString::fromStdString((temp / "src").string()));
     dialog.findChild<QPushButton*>("convert")->click();
-    ASSERT_TRUE(waitFor([&] { return messages.texts.contains("输出目录不能与图片目录相同!"); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return messages.texts.contains("输出目录不能与图片目录相同!"); }, 20000));
 }
 
 TEST(PhotoDialogs, CaptionSavesAsANewFileAndClearsTheText) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     writePhoto(temp / "a.jpg", 1024, 768);
     PhotoCaptionDialog dialog;
@@ -97,14 +83,14 @@ TEST(PhotoDialogs, CaptionSavesAsANewFileAndClearsTheText) {
     dialog.show();
     MessageCatcher messages;
     dialog.findChild<QPushButton*>("saveAs")->click();
-    ASSERT_TRUE(waitFor([&] { return !messages.texts.isEmpty(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !messages.texts.isEmpty(); }, 20000));
     EXPECT_EQ(messages.texts.takeFirst(), "请选择需要添加字幕的图片！");
 
     dialog.selectRow(0);
     dialog.findChild<QPlainTextEdit*>("text")->setPlainText("春天的花");
-    ASSERT_TRUE(waitFor([&] { return dialog.findChild<QPushButton*>("saveAs")->isEnabled(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return dialog.findChild<QPushButton*>("saveAs")->isEnabled(); }, 20000));
     dialog.findChild<QPushButton*>("saveAs")->click();
-    ASSERT_TRUE(waitFor([&] { return !messages.texts.isEmpty(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !messages.texts.isEmpty(); }, 20000));
     EXPECT_EQ(messages.texts.takeFirst(), "操作成功！");
     EXPECT_TRUE(fs::exists(temp / "b.jpg"));
     EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("text")->toPlainText().isEmpty());

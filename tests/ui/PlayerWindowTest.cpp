@@ -5,6 +5,7 @@
 #include "saver/CLoadThread.h"
 #include "ui/SaverShow.h"
 #include "tests/saver/ShowFixture.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,13 +21,6 @@ namespace kalimo {
 namespace {
 
 namespace fs = std::filesystem;
-
-void qtApp() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 void sendKey(QWidget& w, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -59,7 +53,7 @@ struct ShowRig {
     std::unique_ptr<CLoadThread> loader;
 
     explicit ShowRig(const std::string& config) {
-        qtApp();
+        test::application<QApplication>();
         test::makeProgramDir(ctx, dir, config);
         LoadThreadSetup setup;
         setup.context = &ctx;

@@ -1,5 +1,6 @@
 // Qt's own texts inside the program's Chinese windows: button boxes and the file chooser.
 #include "ui/QtTranslations.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,12 +14,7 @@ namespace kalimo::ui {
 namespace {
 
 TEST(QtTranslations, QtButtonsAndTheFileChooserReadInChinese) {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* qt = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                  ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                  : new QApplication(argc, argv);
+    QApplication* qt = &test::application<QApplication>();
     ASSERT_TRUE(installQtTranslations(*qt)) << "qt6-translations-l10n is not installed";
     EXPECT_TRUE(installQtTranslations(*qt));  // a second call adds nothing
 

@@ -7,6 +7,7 @@
 #include "saver/CMusicThread.h"
 #include "saver/Mp3Fixtures.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,25 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// Runs the event loop until `done` holds or `ms` pass.
-bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 struct SaverPageTest : ::testing::Test {
     TempDir dir;
     std::shared_ptr<MusicControl> music = std::make_shared<MusicControl>();
@@ -55,7 +37,7 @@ struct SaverPageTest : ::testing::Test {
     std::vector<PreviewResult> started;
 
     SaverPageTest() {
-        application();
+        test::application<QApplication>();
         fs::create_directories(dir / "albums");
         fs::create_directories(dir / "flash");
     }
@@ -203,10 +185,10 @@ TEST_F(SaverPageTest, AFailedSaveIsSaidOnceAndTriedAgainUntilItWorks) {
     page->findChild<QCheckBox*>("password")->click();
     page->hide();
     // The next tick says it; the tries after it fail without a word.
-    EXPECT_TRUE(spinUntil([&] { return !said.isEmpty(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !said.isEmpty(); }, 5000));
     for (int retry = 0; retry < 2; ++retry) {
         fakeClock.advance(kSaveRetryMs);
-        spinUntil([] { return false; }, 2 * kPageTimerMs);
+        test::pump(2 * kPageTimerMs);
     }
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].startsWith("屏保设置保存失败！")) << said[0].toStdString();
@@ -218,7 +200,7 @@ TEST_F(SaverPageTest, AFailedSaveIsSaidOnceAndTriedAgainUntilItWorks) {
     fs::remove(dir / "blocked");
     fs::create_directories(dir / "blocked");
     fakeClock.advance(kSaveRetryMs);
-    EXPECT_TRUE(spinUntil([&] { return ConfigStore(configFile).readString("CONFIG", "PASSWORD") == "1"; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return ConfigStore(configFile).readString("CONFIG", "PASSWORD") == "1"; }, 5000));
     EXPECT_EQ(said.size(), 1);
     EXPECT_FALSE(model->saveFailing());
 
@@ -293,12 +275,12 @@ TEST_F(SaverPageTest, PlayStartsTheFirstPlayableSong) {
     EXPECT_EQ(page->describe()["songs"].toArray().size(), 2);
     page->findChild<QTreeWidget*>("songList")->clearSelection();
     click("play");  // row 0 cannot play: the player moves on to the next playable song
-    EXPECT_TRUE(spinUntil([&] { return control("songLabel")["text"].toString() == "2.Kalimo - Tone"; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return control("songLabel")["text"].toString() == "2.Kalimo - Tone"; }, 5000));
     EXPECT_EQ(music->currentSong(), good.string());
     EXPECT_EQ(control("play")["text"].toString(), "||");
     EXPECT_TRUE(page->describe()["songs"].toArray()[1].toObject()["selected"].toBool());
     click("stop");
-    EXPECT_TRUE(spinUntil([&] { return music->state == MusicCommand::Idle && music->pendingRequest() == MusicCommand::Idle; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return music->state == MusicCommand::Idle && music->pendingRequest() == MusicCommand::Idle; }, 5000));
     *quit = 1;
 }
 

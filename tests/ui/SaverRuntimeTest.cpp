@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "support/TempDir.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,19 +14,6 @@
 
 namespace kalimo {
 namespace {
-
-void qtApp() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
-
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 struct RuntimeFixture {
     test::TempDir dir;
@@ -39,7 +27,7 @@ struct RuntimeFixture {
     std::unique_ptr<SaverRuntime> runtime;
 
     explicit RuntimeFixture(const std::string& config) {
-        qtApp();
+        test::application<QApplication>();
         setPaths(ctx, dir.path());
         createDataDirectories(ctx);
         test::writeText(ctx.configFile, "[CONFIG]\r\n" + config);
@@ -74,7 +62,7 @@ TEST(SaverRuntimeTest, ChannelLaunchesOnceWhateverTheList) {
     f.clock.advance(61000);
     f.runtime->tick();
     f.runtime->requestLaunch();  // while the idle launch is pending: nothing more
-    spin(100);
+    test::pump(100);
     ASSERT_EQ(f.process.calls.size(), 1u);
     EXPECT_EQ(f.process.calls[0].kind, "self");
     EXPECT_EQ(f.process.calls[0].args, std::vector<std::string>{" ,-AppFlat"});
@@ -87,7 +75,7 @@ TEST(SaverRuntimeTest, NothingToShowLocksAndAFailedLockIsSaid) {
     RuntimeFixture f("W_TIME=0\r\nPASSWORD=1\r\nLAST_TYPE=0\r\nLOCK_COMMAND=/bin/true\r\n");
     f.session.programs = {{"/bin/true", RunOutcome{true, true, 0}}};
     f.runtime->requestLaunch();
-    spin(100);
+    test::pump(100);
     ASSERT_EQ(f.session.ran.size(), 1u);
     EXPECT_EQ(f.session.ran[0].program, "/bin/true");
     EXPECT_TRUE(f.messages.empty());

@@ -9,6 +9,7 @@
 #include "themes/ThemeNames.h"
 #include "ui/ShortcutDialogs.h"
 #include "ui/ThemeDialogs.h"
+#include "support/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,14 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "kalimo_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 struct Messages {
     std::vector<QString> texts;
     ui::MessageSink sink() {
@@ -42,7 +35,7 @@ struct Messages {
 };
 
 TEST(ThemeWindows, MakerChoosesInstallsAndTheListsShowTheTheme) {
-    qtApp();
+    test::application<QApplication>();
     TempDir dir;
     writeBytes(dir / "t.Theme_", themeBytes());
     writeBytes(dir / "bad.Theme_", Bytes(12000, 0));
@@ -89,7 +82,7 @@ TEST(ThemeWindows, MakerChoosesInstallsAndTheListsShowTheTheme) {
 }
 
 TEST(ShortcutWindows, ListManagerConfirmsAndSearchWindowEndsAfterACancel) {
-    qtApp();
+    test::application<QApplication>();
     TempDir dir;
     ConfigStore config(dir / "cfty.xl");
     launcher::writeSection(config, launcher::kUserSection, {"A,/a,0,0,0,0", "B,/b,0,0,0,0"});
@@ -115,7 +108,7 @@ TEST(ShortcutWindows, ListManagerConfirmsAndSearchWindowEndsAfterACancel) {
 }
 
 TEST(ShortcutWindows, SystemPageBuildsTheDriveListOnceAndLaunches) {
-    qtApp();
+    test::application<QApplication>();
     TempDir dir;
     ConfigStore config(dir / "cfty.xl");
     launcher::markFirstStart(config);
@@ -146,7 +139,7 @@ TEST(ShortcutWindows, SystemPageBuildsTheDriveListOnceAndLaunches) {
 // The way a user takes: "搜索已安装程序" lists a terminal program of no known ID, the user ticks it
 // and confirms, and its button on the system page starts it in the terminal found on PATH.
 TEST(ShortcutWindows, SearchedTerminalProgramStartsInATerminal) {
-    qtApp();
+    test::application<QApplication>();
     TempDir dir;
     const fs::path apps = dir / "share/applications";
     const fs::path bin = dir / "bin";

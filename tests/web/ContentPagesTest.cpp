@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "ui/ContentView.h"
 #include "ui/MainWindow.h"
+#include "support/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -47,22 +48,7 @@ void application() {
     qputenv("no_proxy", "127.0.0.1");
     qunsetenv("http_proxy");
     web::prepareWebEngineBeforeApplication();
-    static int argc = 1;
-    static char name[] = "kalimo_web_tests";
-    static char* argv[] = {name, nullptr};
-    theApp = new QApplication(argc, argv);
-}
-
-bool pumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(30, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    theApp = &test::application<QApplication>();
 }
 
 std::string offlinePage(const TempDir& dir, const std::string& name) {
@@ -115,7 +101,7 @@ TEST(ContentPages, SitePageOrOfflineCopy) {
         view.resize(400, 300);
         view.show();
         view.load(c.site, offline);
-        EXPECT_TRUE(pumpUntil([&] { return shownTitle(view) == c.title; }, ui::ContentPanel::kSiteWaitMs + 15000))
+        EXPECT_TRUE(test::pumpUntil([&] { return shownTitle(view) == c.title; }, ui::ContentPanel::kSiteWaitMs + 15000))
             << c.what << ": shows " << shownTitle(view) << " at " << view.shownUrl();
         EXPECT_EQ(view.showingOffline(), c.offline) << c.what;
     }
@@ -160,7 +146,7 @@ struct MainWindowFixture {
     bool runScript(ui::ContentView& v, const QString& script) {
         bool done = false;
         v.view()->page()->runJavaScript(script, [&](const QVariant&) { done = true; });
-        return pumpUntil([&] { return done; }, 5000);
+        return test::pumpUntil([&] { return done; }, 5000);
     }
 };
 
@@ -171,12 +157,12 @@ TEST(ContentPages, TabPressLoadsItsPageBesideTheNativeControls) {
     MainWindowFixture f(server.url("/SubPage/"));
     EXPECT_EQ(f.view(4), nullptr) << "nothing loads before its tab is pressed";
     f.press(4);
-    ASSERT_TRUE(pumpUntil([&] { return f.view(4) && shownTitle(*f.view(4)) == "walls"; }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return f.view(4) && shownTitle(*f.view(4)) == "walls"; }, 20000));
     EXPECT_EQ(f.view(4)->requestedUrl(), server.url("/SubPage/WallPaper.htm"));
 
     // The album page keeps its tool buttons; the web page sits beside them, not over them.
     f.press(2);
-    ASSERT_TRUE(pumpUntil([&] { return f.view(2) && shownTitle(*f.view(2)) == "albums"; }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return f.view(2) && shownTitle(*f.view(2)) == "albums"; }, 20000));
     const QWidget* page = f.window->page(2);
     const QWidget* web = f.view(2)->widget();
     const QRect webRect(web->mapTo(page, QPoint(0, 0)), web->size());
@@ -206,17 +192,17 @@ TEST(ContentPages, ClickOnDownloadElementFetchesTheFileThroughTheDownloadWindow)
     // The fixture's own home holds the configuration the roles read.
     f.ctx.configFile = home / "cfty.xl";
     f.press(2);
-    ASSERT_TRUE(pumpUntil([&] { return f.view(2) && shownTitle(*f.view(2)) == "albums"; }, 20000));
+    ASSERT_TRUE(test::pumpUntil([&] { return f.view(2) && shownTitle(*f.view(2)) == "albums"; }, 20000));
 
     ASSERT_TRUE(f.runScript(*f.view(2), "document.getElementById('inner').click()"));
-    ASSERT_TRUE(pumpUntil([&] { return !f.downloads.empty(); }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !f.downloads.empty(); }, 5000));
     EXPECT_EQ(f.downloads[0], "1,/file/5000,春天.sc_ @ " + server.url("/SubPage/ScreenSave.htm"));
     const fs::path target = home / "Data" / "屏保相册" / "春天.sc_";
-    EXPECT_TRUE(test::waitFor([&] { return fs::exists(target) && fs::file_size(target) == 5000; }, 20000));
+    EXPECT_TRUE(test::waitUntil([&] { return fs::exists(target) && fs::file_size(target) == 5000; }, 20000));
     ASSERT_FALSE(roles.children.empty());
 
     ASSERT_TRUE(f.runScript(*f.view(2), "document.getElementById('tool').click()"));
-    ASSERT_TRUE(pumpUntil([&] { return !f.actions.empty(); }, 5000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !f.actions.empty(); }, 5000));
     EXPECT_EQ(f.actions[0], "kalimo:tool?name=albummaker");
     EXPECT_EQ(f.view(2)->shownUrl(), server.url("/SubPage/ScreenSave.htm"));
     ConfigStore(home / "cfty.xl").writeString(kDownloadSection, "FLAG", "9");

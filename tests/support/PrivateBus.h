@@ -1,6 +1,7 @@
 #pragma once
-// A private D-Bus session bus for one test: started with dbus-daemon, set as the session bus of
-// this process (DBUS_SESSION_BUS_ADDRESS) before Qt connects, ended with the test.
+// A private D-Bus session bus for one test: started with dbus-daemon, ended with the test. By
+// default it becomes the session bus of this process (DBUS_SESSION_BUS_ADDRESS, before Qt
+// connects); a bus only for the test's child programs leaves the variable alone.
 
 #include <QString>
 
@@ -14,14 +15,15 @@ namespace kalimo::test {
 
 class PrivateBus {
 public:
-    PrivateBus() {
+    enum class For { ThisProcess, ChildrenOnly };
+    explicit PrivateBus(For use = For::ThisProcess) {
         FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
         if (!p) return;
         char line[512] = {};
         if (std::fgets(line, sizeof line, p)) address_ = trim(line);
         if (std::fgets(line, sizeof line, p)) pid_ = std::atoi(line);
         ::pclose(p);
-        if (!address_.empty()) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+        if (!address_.empty() && use == For::ThisProcess) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
     ~PrivateBus() {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
