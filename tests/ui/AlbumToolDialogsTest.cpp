@@ -299,7 +299,7 @@ TEST(AlbumToolDialogs, MakerListsThePhotosItDidNotUse) {
 // photos converted, the crops offered), "制 作": the album's photos follow their dates taken,
 // undated last; choosing "按文件名" again puts the folder's table back in name order at once.
 TEST(AlbumToolDialogs, MakerMakesTheAlbumInTheOrderOfTheDatesTaken) {
-    app();
+    test::application<QApplication>();
     test::TempDir temp;
     const auto tmpl = test::makeTemplate();
     test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
