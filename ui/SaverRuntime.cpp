@@ -178,6 +178,7 @@ void SaverRuntime::runLaunch(bool fromIdle) {
     launchStartedMs_ = nowMs();
     const LaunchOutcome out = launcher_.launch();
     launchPending_ = false;
+    endRequested_ = false;
     switch (out.decision.action) {
         case LaunchAction::Ignore: return;
         case LaunchAction::Retry:
@@ -189,6 +190,11 @@ void SaverRuntime::runLaunch(bool fromIdle) {
     if (!out.shown && !out.channel) last_.lastReason = out.decision.reason;
     // A user who stays away gets the next launch a full wait after this one ended.
     watch_.activity(nowMs());
+}
+
+void SaverRuntime::endShow() {
+    if (endShow_) endShow_();
+    else if (launcher_.busy()) endRequested_ = true;
 }
 
 bool SaverRuntime::lockWorkstationNow() {
@@ -307,11 +313,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     // Every screen goes black at once, before the album is loaded; the show's window comes over
     // the cover of its own screen. A key or click on a cover ends the show, even before its window
     // is up.
-    bool endEarly = false;
-    auto ended = [this, &endEarly] {
-        if (endShow_) endShow_();
-        else endEarly = true;
-    };
+    auto ended = [this] { endShow(); };
     auto covers = std::make_unique<ScreenCovers>(nullptr, ended);
     for (QWidget* w : covers->windows()) w->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -321,7 +323,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     // Once the show's window is up: the keyboard and mouse grabbed so that the user's first key
     // ends the show instead of reaching the program underneath.
     auto windowUp = [&](QWidget* window) {
-        QTimer::singleShot(0, window, [this, window, &endEarly, &covers] {
+        QTimer::singleShot(0, window, [this, window, &covers] {
             covers->uncover(window->screen());
             window->grabKeyboard();
             window->grabMouse();
@@ -330,7 +332,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
                          "kalimo: %d screen(s) covered %lld ms after the launch decision, show window up after %lld ms\n",
                          last_.lastCoveredScreens, static_cast<long long>(last_.lastLaunchToCoversMs),
                          static_cast<long long>(last_.lastLaunchToWindowsMs));
-            if (endEarly && endShow_) endShow_();
+            if (endRequested_ && endShow_) endShow_();
         });
     };
 
