@@ -52,6 +52,10 @@ public:
     virtual bool lockOverDBus() = 0;
     // logind's LockedHint of this session; nothing where logind does not say.
     virtual std::optional<bool> lockedHint() = 0;
+    // Asked without locking, to show which step would lock: logind knows this session; another
+    // program (not this one) offers org.freedesktop.ScreenSaver.
+    virtual bool logindSessionFound() = 0;
+    virtual bool screenSaverServiceFound() = 0;
 };
 
 // For tests: answers what it is told and records what it was asked.
@@ -104,6 +108,9 @@ public:
         return dbusLockAnswers;
     }
     std::optional<bool> lockedHint() override { return hint; }
+    bool logindSession = false;
+    bool logindSessionFound() override { return logindSession; }
+    bool screenSaverServiceFound() override { return dbusLockAnswers; }
 };
 
 }  // namespace kalimo

@@ -17,9 +17,10 @@ struct SettingsChoices {
     bool closeExits = false;      // "退出程序" (else "隐藏到任务栏通知区域，不退出程序")
     bool listenKeyboard = false;  // a hidden box, kept as it was
     std::string webSite;          // "内容网站": the content site's address as typed; empty for none
+    std::string lockCommand;      // "锁屏命令": LOCK_COMMAND as typed; empty to let the program find one
 };
 
-enum class SettingsField { None, Autostart, WebSite };
+enum class SettingsField { None, Autostart, WebSite, LockCommand };
 
 struct SettingsApplyResult {
     bool ok = true;
@@ -38,11 +39,23 @@ struct SiteSetting {
     std::string key;
     std::function<std::string(std::string_view)> normalise;
 };
-SettingsChoices openSettings(Settings& settings, const AutostartEntry& entry, const SiteSetting* site = nullptr);
+// The lock command's key and the check that says why a command cannot be started (empty when it
+// can), when the window has the "锁屏" group.
+struct LockCommandSetting {
+    std::string key;
+    std::size_t capacity = 0;  // how much of the value is read back
+    std::function<std::string(const std::string& command)> problem;
+};
+SettingsChoices openSettings(Settings& settings, const AutostartEntry& entry, const SiteSetting* site = nullptr,
+                             const LockCommandSetting* lock = nullptr);
 // Writes AppCloseAction and ListenKeyBoard, creates or removes the autostart entry, and writes
-// AutoBoot only when the entry did what the box asked.
+// AutoBoot only when the entry did what the box asked. A site address or a lock command the
+// program cannot use is refused with a message before anything is written.
 SettingsApplyResult applySettings(Settings& settings, const AutostartEntry& entry, const SettingsChoices& choices,
-                                  const SiteSetting* site = nullptr);
+                                  const SiteSetting* site = nullptr, const LockCommandSetting* lock = nullptr);
+// The lock command alone (`kalimo-tool lock set`): written, deleted when empty, or refused with
+// the check's message and nothing written.
+SettingsApplyResult applyLockCommand(Settings& settings, const LockCommandSetting& rule, const std::string& typed);
 
 inline constexpr char kCloseHideText[] = "隐藏到任务栏通知区域，不退出程序";
 inline constexpr char kCloseExitText[] = "退出程序";

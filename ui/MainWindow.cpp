@@ -449,7 +449,7 @@ void MainWindow::openSkinWindow() {
 
 void MainWindow::openSettingsWindow() {
     if (!setup_.autostart) return;
-    SettingsDialog dialog(settings_, setup_.autostart(), this);
+    SettingsDialog dialog(settings_, setup_.autostart(), this, setup_.lockSession);
     if (dialog.exec() != QDialog::Accepted) return;
     // A new content site serves from now on: the page in view loads again from it.
     const std::string before = ctx_.webBase;

@@ -3,6 +3,7 @@
 // rules live in shell/MainWindowRules; this class forwards events there and paints.
 
 #include "core/AppContext.h"
+#include "saver/IdleSource.h"
 #include "core/Process.h"
 #include "core/Settings.h"
 #include "shell/Autostart.h"
@@ -44,6 +45,8 @@ struct MainWindowSetup {
     std::function<bool()> trayAvailable;
     // Where the settings window keeps the autostart entry.
     std::function<AutostartEntry()> autostart;
+    // The session the settings window's "锁屏" group asks and locks through; no group when empty.
+    std::function<std::unique_ptr<IdleSource>()> lockSession;
     // The web view of a tab's page, made at the page's first load (the web engine comes with it);
     // null when there is no web engine: the offline copy is then shown as plain rich text.
     std::function<ui::ContentPanel*(QWidget* parent)> contentView;

@@ -1,12 +1,15 @@
 #include "ui/ShellDialogs.h"
 
 #include "launcher/ContentSite.h"
+#include "saver/LockSettings.h"
 #include "shell/MainWindowRules.h"
 #include "shell/Skin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +47,12 @@ bool isEscOrEnter(QKeyEvent* event) {
 
 }  // namespace
 
+const LockCommandSetting& lockSetting() {
+    static const LockCommandSetting rule{kLockCommandKey, kLockCommandCapacity,
+                                         [](const std::string& command) { return lockCommandProblem(command, processPath()); }};
+    return rule;
+}
+
 void showNotice(QWidget* parent, const std::string& text) {
     QMessageBox box(QMessageBox::Information, "提示", q(text), QMessageBox::Ok, parent);
     box.setObjectName("noticeBox");
@@ -68,12 +77,15 @@ SkinDialog::SkinDialog(std::function<void(int)> apply, QWidget* parent) : QDialo
     }
 }
 
-SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWidget* parent)
+SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWidget* parent,
+                               const LockSessionFactory& lockSession)
     : QDialog(parent), settings_(settings), autostart_(std::move(autostart)) {
     setObjectName("settingsWindow");
     setWindowTitle("设置");
     lightBackground(this);
-    const SettingsChoices choices = openSettings(settings_, autostart_, &siteSetting());
+    if (lockSession) lockSession_ = lockSession();
+    const SettingsChoices choices =
+        openSettings(settings_, autostart_, &siteSetting(), lockSession_ ? &lockSetting() : nullptr);
 
     auto* layout = new QVBoxLayout(this);
     autostartBox_ = new QCheckBox("开机时自动启动程序", this);
@@ -111,6 +123,34 @@ SettingsDialog::SettingsDialog(Settings& settings, AutostartEntry autostart, QWi
     webSite_->setMinimumWidth(320);
     layout->addWidget(webSite_);
 
+    if (lockSession_) {
+        // Which step locks the session after a show, the user's own command, and a way to try it.
+        auto* group = new QGroupBox("锁屏", this);
+        group->setObjectName("lockGroup");
+        auto* lockLayout = new QVBoxLayout(group);
+        lockStatus_ = new QLabel(group);
+        lockStatus_->setObjectName("lockStatusLabel");
+        lockStatus_->setWordWrap(true);
+        lockLayout->addWidget(lockStatus_);
+        auto* commandLabel = new QLabel("锁屏命令：", group);
+        commandLabel->setObjectName("lockCommandLabel");
+        lockLayout->addWidget(commandLabel);
+        auto* row = new QHBoxLayout;
+        lockCommand_ = new QLineEdit(q(choices.lockCommand), group);
+        lockCommand_->setObjectName("lockCommandEdit");
+        lockCommand_->setPlaceholderText("留空则自动查找");
+        row->addWidget(lockCommand_, 1);
+        auto* tryButton = new QPushButton("试一试", group);
+        tryButton->setObjectName("tryLockButton");
+        tryButton->setAutoDefault(false);
+        row->addWidget(tryButton);
+        lockLayout->addLayout(row);
+        layout->addWidget(group);
+        connect(lockCommand_, &QLineEdit::editingFinished, this, &SettingsDialog::showLockStatus);
+        connect(tryButton, &QPushButton::clicked, this, &SettingsDialog::tryLock);
+        showLockStatus();
+    }
+
     for (const char* line : {"F5    相册屏保时截图", "空格  相册屏保时暂停/播放"}) {
         auto* info = new QLabel(line, this);
         info->setObjectName(line[0] == 'F' ? "infoF5" : "infoSpace");
@@ -140,11 +180,42 @@ bool SettingsDialog::apply() {
     c.closeExits = exitChoice_->isChecked();
     c.listenKeyboard = keyboardBox_->isChecked();
     c.webSite = webSite_->text().toStdString();
-    const SettingsApplyResult r = applySettings(settings_, autostart_, c, &siteSetting());
+    if (lockCommand_) c.lockCommand = lockCommand_->text().toStdString();
+    const SettingsApplyResult r =
+        applySettings(settings_, autostart_, c, &siteSetting(), lockCommand_ ? &lockSetting() : nullptr);
     autostartBox_->setChecked(r.autostart);
     if (!r.ok) showNotice(this, r.message);
     if (r.field == SettingsField::WebSite) webSite_->setFocus();
+    if (r.field == SettingsField::LockCommand) lockCommand_->setFocus();
     return r.ok;
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::showLockStatus() {
+    if (!lockSession_) return;
+    lockStatus_->setText(q(lockStatusText(detectLockChain(*lockSession_, lockCommand_->text().toStdString()))));
+    // A word-wrapped label does not tell the window how tall it is: reserve its lines, so that the
+    // window grows with a longer text rather than cutting it.
+    const int width = lockStatus_->isVisible() ? lockStatus_->width() : 300;
+    lockStatus_->setMinimumHeight(lockStatus_->heightForWidth(width));
+}
+
+bool SettingsDialog::tryLock() {
+    if (!lockSession_) return false;
+    const std::string command = lockCommand_->text().toStdString();
+    if (const std::string problem = lockCommandProblem(command, processPath()); !problem.empty()) {
+        showNotice(this, problem);
+        lockCommand_->setFocus();
+        return false;
+    }
+    // The lock programs are given a few seconds to answer.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const LockResult r = kalimo::tryLock(*lockSession_, command);
+    QGuiApplication::restoreOverrideCursor();
+    showLockStatus();
+    showNotice(this, lockTryText(r));
+    return r.locked;
 }
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {

@@ -12,6 +12,7 @@
 #include "platform/RuntimeFolder.h"
 #include "platform/audio/SdlMpg123Audio.h"
 #include "platform/qt/ControlServer.h"
+#include "platform/session/DesktopIdleSource.h"
 #include "platform/web/WebModule.h"
 #include "platform/x11/XRandrModes.h"
 #include "saver/Mp3Probe.h"
@@ -163,6 +164,12 @@ MainWindowSetup MainApplication::windowSetup() {
     setup.process = &process_;
     setup.trayAvailable = [this] { return tray_->available(); };
     setup.autostart = [this] { return autostartEntryFor(ctx_); };
+    setup.lockSession = []() -> std::unique_ptr<IdleSource> {
+        // Asks and locks only: the idle watch's own session serves the screensaver name.
+        platform::DesktopIdleOptions options;
+        options.serveScreenSaver = false;
+        return std::make_unique<platform::DesktopIdleSource>(options);
+    };
     setup.saverPage = [this](QWidget* parent) { return makeSaverPage(parent); };
     setup.saverPageState = [this] {
         if (!saverPage_) return QJsonObject();

@@ -4,6 +4,7 @@
 #include "ToolDialog.h"
 
 #include "core/AppContext.h"
+#include "platform/session/DesktopIdleSource.h"
 #include "shell/Autostart.h"
 #include "ui/MainWindow.h"
 #include "ui/ShellDialogs.h"
@@ -22,11 +23,18 @@ AutostartEntry autostartEntry() {
                           home && *home ? ctx.programDir.string() : std::string());
 }
 
+std::unique_ptr<IdleSource> lockSession() {
+    platform::DesktopIdleOptions options;
+    options.serveScreenSaver = false;
+    return std::make_unique<platform::DesktopIdleSource>(options);
+}
+
 MainWindowSetup windowSetup() {
     MainWindowSetup setup;
     setup.context = &app();
     setup.trayAvailable = [] { return false; };
     setup.autostart = autostartEntry;
+    setup.lockSession = lockSession;
     return setup;
 }
 
@@ -47,7 +55,7 @@ int settingsDialog(const std::vector<std::string>& args) {
     AppContext& ctx = app();
     ctx.executablePath = ctx.executablePath.parent_path() / "kalimo";
     Settings settings(ctx.configFile);
-    SettingsDialog dialog(settings, autostartEntry());
+    SettingsDialog dialog(settings, autostartEntry(), nullptr, lockSession);
     dialog.exec();
     return 0;
 }

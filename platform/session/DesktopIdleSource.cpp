@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 
@@ -119,6 +120,14 @@ std::optional<bool> DesktopIdleSource::lockedHint() {
 
 bool DesktopIdleSource::foreignScreenSaver() {
     return !service() && hasOwner(session_, kScreenSaverName);
+}
+
+bool DesktopIdleSource::screenSaverServiceFound() {
+    if (!foreignScreenSaver()) return false;
+    // The main role serves the name itself on the connection this process shares: its Lock would
+    // come back to this very chain, so it is no step of its own.
+    const QDBusReply<QString> owner = session_.interface()->serviceOwner(kScreenSaverName);
+    return !owner.isValid() || owner.value() != session_.baseService();
 }
 
 std::optional<bool> DesktopIdleSource::sessionLocked() {
@@ -238,7 +247,7 @@ RunOutcome DesktopIdleSource::runProgram(const std::string& program, const std::
 }
 
 bool DesktopIdleSource::lockOverDBus() {
-    if (!foreignScreenSaver()) return false;
+    if (!screenSaverServiceFound()) return false;
     return call(session_, kScreenSaverName, "/org/freedesktop/ScreenSaver", kScreenSaverName, "Lock", {}, 3000)
         .has_value();
 }

@@ -42,6 +42,8 @@ public:
     RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args, int waitMs) override;
     bool lockOverDBus() override;
     std::optional<bool> lockedHint() override;
+    bool logindSessionFound() override { return logindSession().has_value(); }
+    bool screenSaverServiceFound() override;
 
     bool wayland() const { return wayland_; }
     // Our screensaver service, when we own the name (null otherwise).

@@ -129,7 +129,10 @@ TEST_F(MainWindowProcessTest, FlashProbeAnswersFromItsChildProcess) {
 // The settings page loads the parameter page into its hidden browser a minute after the start
 // (shortened here): the web engine starts then, and as root, where it refuses to run with its
 // sandbox, the program itself must have switched the sandbox off, or the whole program ends.
-TEST_F(MainWindowProcessTest, TheParameterPageLoadsWithoutEndingTheProgramAsRoot) {
+// The web engine itself is not built with the sanitizers: this suite runs in the plain build only.
+using MainWindowWebEngineTest = MainWindowProcessTest;
+
+TEST_F(MainWindowWebEngineTest, TheParameterPageLoadsWithoutEndingTheProgramAsRoot) {
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
     // On a display of its own, as a user runs it.
     int display = 120;

@@ -154,6 +154,31 @@ TEST_F(DesktopSessionTest, ForeignScreenSaverGivesLockStateAndHoldsOurShowInhibi
     EXPECT_TRUE(saver->calls.contains("UnInhibit"));
 }
 
+// The screensaver name is a lock step only when another program serves it: where this process
+// serves it (the main role), a second session of the same process (the settings window's) neither
+// shows it as in use nor calls Lock on itself.
+TEST_F(DesktopSessionTest, ScreenSaverLockStepOnlyOnAnotherProgramsService) {
+    {
+        DesktopIdleSource own(waylandOptions(true));
+        ASSERT_NE(own.service(), nullptr);
+        DesktopIdleSource asking(waylandOptions());
+        EXPECT_FALSE(asking.screenSaverServiceFound());
+        EXPECT_FALSE(asking.lockOverDBus());
+        EXPECT_FALSE(own.screenSaverServiceFound());
+    }
+    FakePeer peer(bus_.qAddress());
+    FakeObject* saver = peer.serve("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver");
+    DesktopIdleSource asking(waylandOptions());
+    EXPECT_TRUE(asking.screenSaverServiceFound());
+    {
+        std::lock_guard lock(saver->mutex);
+        EXPECT_FALSE(saver->calls.contains("Lock")) << "asking never locks";
+    }
+    EXPECT_TRUE(asking.lockOverDBus());
+    std::lock_guard lock(saver->mutex);
+    EXPECT_TRUE(saver->calls.contains("Lock"));
+}
+
 TEST_F(DesktopSessionTest, GnomeInhibitorsHoldTheClock) {
     FakePeer peer(bus_.qAddress());
     bool inhibited = true;

@@ -178,6 +178,53 @@ TEST_F(SettingsWindowTest, ContentSiteField) {
     }
 }
 
+// The lock command field: checked by the rule, a refused command leaves every key as it was
+// (the site typed beside it too), an empty field deletes the key.
+TEST_F(SettingsWindowTest, LockCommandField) {
+    AutostartEntry entry(dir / "autostart", "/opt/kalimo/kalimo");
+    const SiteSetting site{"WEB_SITE", [](std::string_view text) { return std::string(text); }};
+    const LockCommandSetting lock{"LOCK_COMMAND", 4096, [](const std::string& command) -> std::string {
+                                      return command.rfind("bad", 0) == 0 ? "找不到锁屏程序：" + command : "";
+                                  }};
+    struct Case {
+        const char* typed;
+        bool ok;
+        const char* stored;  // "" = no key
+    };
+    const Case cases[] = {
+        {"  i3lock -c 000000 ", true, "i3lock -c 000000"},
+        {"badlock", false, "i3lock -c 000000"},
+        {"\"/opt/my lock\" --now", true, "\"/opt/my lock\" --now"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        SettingsChoices choices = openSettings(settings, entry, &site, &lock);
+        choices.lockCommand = c.typed;
+        choices.webSite = c.ok ? "" : "http://typed.example";
+        choices.closeExits = !c.ok;
+        const auto r = applySettings(settings, entry, choices, &site, &lock);
+        EXPECT_EQ(r.ok, c.ok) << c.typed;
+        EXPECT_EQ(r.field, c.ok ? SettingsField::None : SettingsField::LockCommand) << c.typed;
+        if (!c.ok) {
+            EXPECT_EQ(r.message, "找不到锁屏程序：badlock");
+        }
+        EXPECT_EQ(settings.store().readString(kConfigSection, "LOCK_COMMAND"), c.stored) << c.typed;
+        EXPECT_EQ(openSettings(settings, entry, &site, &lock).lockCommand, c.stored) << c.typed;
+        EXPECT_EQ(settings.store().readString(kConfigSection, "WEB_SITE"), "") << c.typed;
+        EXPECT_FALSE(settings.closeEndsProgram()) << c.typed;
+    }
+    // The tool's way: the same rule, alone.
+    EXPECT_FALSE(applyLockCommand(settings, lock, "badlock").ok);
+    EXPECT_TRUE(applyLockCommand(settings, lock, "xsecurelock").ok);
+    EXPECT_EQ(settings.store().readString(kConfigSection, "LOCK_COMMAND"), "xsecurelock");
+    // A settings file that cannot be written is said, not taken for success.
+    fs::remove(dir / "cfty.xl");
+    fs::create_directories(dir / "cfty.xl");
+    const auto r = applyLockCommand(settings, lock, "i3lock");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("保存锁屏命令失败"), std::string::npos) << r.message;
+}
+
 TEST_F(SettingsWindowTest, CloseHintConfirm) {
     struct Case {
         bool exit, dontAsk;

@@ -7,11 +7,14 @@
 #include "ui/MainWindow.h"
 #include "ui/ShellDialogs.h"
 #include "ui/UpdateDialog.h"
+#include "saver/IdleSource.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +23,9 @@
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace kalimo {
 namespace {
@@ -288,6 +294,112 @@ TEST_F(MainWindowTest, SettingsWindowWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(message.contains("失败")) << message.toStdString();
     EXPECT_FALSE(dialog.findChild<QCheckBox*>("autostartBox")->isChecked());
     EXPECT_EQ(config().find("AutoBoot"), std::string::npos);
+}
+
+// The session of the "锁屏" group in tests: programs of the test's own folder really run, anything
+// else (loginctl, xdg-screensaver) is not found, and the bus is a fake one, so the real session is
+// never locked.
+class TestFolderSession : public FakeIdleSource {
+public:
+    explicit TestFolderSession(fs::path folder) : folder_(std::move(folder)) {}
+    RunOutcome runProgram(const std::string& program, const std::vector<std::string>& args, int waitMs) override {
+        ran.push_back({program, args});
+        const fs::path file = program.find('/') == std::string::npos ? folder_ / program : fs::path(program);
+        if (file.parent_path() != folder_) return {};
+        QProcess p;
+        QStringList list;
+        for (const std::string& a : args) list << QString::fromStdString(a);
+        p.start(QString::fromStdString(file.string()), list);
+        if (!p.waitForStarted(waitMs)) return {};
+        if (!p.waitForFinished(waitMs)) return {true, false, -1};
+        return {true, true, p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
+    }
+
+private:
+    fs::path folder_;
+};
+
+// A PATH of the test's own for the length of a test.
+struct PathForTest {
+    std::string before;
+    explicit PathForTest(const fs::path& folder) {
+        if (const char* p = std::getenv("PATH")) before = p;
+        ::setenv("PATH", folder.c_str(), 1);
+    }
+    ~PathForTest() { ::setenv("PATH", before.c_str(), 1); }
+};
+
+TEST_F(MainWindowTest, SettingsWindowSetsAndTriesTheLockCommand) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    test::writeText(bin / "marklock", "#!/bin/sh\necho locked > \"$1\"\n");
+    ::chmod((bin / "marklock").c_str(), 0755);
+    PathForTest path(bin);
+    const fs::path marker = dir / "locked marker";
+    int sessions = 0;
+    MainWindowSetup s = setup();
+    s.lockSession = [&]() -> std::unique_ptr<IdleSource> {
+        ++sessions;
+        auto session = std::make_unique<TestFolderSession>(bin);
+        session->dbusLockAnswers = true;  // a desktop screensaver service is there
+        return session;
+    };
+    MainWindow window(s);
+    window.open();
+
+    QStringList notices;
+    QString statusAtOpen, statusAfterTyping;
+    auto answerNotice = [&] {
+        whenWindowShows("noticeBox", [&](QWidget* box) {
+            notices << static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+        });
+    };
+    whenWindowShows("settingsWindow", [&](QWidget* w) {
+        auto* status = w->findChild<QLabel*>("lockStatusLabel");
+        auto* edit = w->findChild<QLineEdit*>("lockCommandEdit");
+        auto* tryButton = w->findChild<QPushButton*>("tryLockButton");
+        ASSERT_TRUE(status && edit && tryButton);
+        statusAtOpen = status->text();
+        EXPECT_EQ(edit->text(), "");
+
+        // A program that is nowhere: refused by "试一试" and by "应 用", nothing run.
+        edit->setText("xsecurelock");
+        answerNotice();
+        tryButton->click();
+        answerNotice();
+        w->findChild<QPushButton*>("applyButton")->click();
+        EXPECT_TRUE(w->isVisible());
+
+        edit->setText(QString::fromStdString("marklock \"" + marker.string() + "\""));
+        emit edit->editingFinished();
+        statusAfterTyping = status->text();
+        answerNotice();
+        tryButton->click();
+        EXPECT_TRUE(fs::exists(marker));
+        w->findChild<QPushButton*>("applyButton")->click();
+    });
+    window.findChild<QPushButton*>("settingsButton")->click();
+
+    EXPECT_EQ(sessions, 1);
+    EXPECT_TRUE(statusAtOpen.contains("正在使用：桌面的屏幕保护服务")) << statusAtOpen.toStdString();
+    EXPECT_TRUE(statusAfterTyping.startsWith("正在使用：锁屏命令 marklock")) << statusAfterTyping.toStdString();
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_TRUE(notices[0].contains("找不到锁屏程序：xsecurelock")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[1].contains("找不到锁屏程序：xsecurelock")) << notices[1].toStdString();
+    EXPECT_EQ(notices[2], "锁屏成功，使用的是：锁屏命令");
+    EXPECT_EQ(test::readText(marker), "locked\n");
+    EXPECT_NE(config().find("LOCK_COMMAND=marklock \"" + marker.string() + "\""), std::string::npos) << config();
+
+    // Opened again, the window shows the stored command in use.
+    whenWindowShows("settingsWindow", [&](QWidget* w) {
+        EXPECT_EQ(w->findChild<QLineEdit*>("lockCommandEdit")->text().toStdString(),
+                  "marklock \"" + marker.string() + "\"");
+        statusAtOpen = w->findChild<QLabel*>("lockStatusLabel")->text();
+        w->findChild<QPushButton*>("cancelButton")->click();
+    });
+    window.findChild<QPushButton*>("settingsButton")->click();
+    EXPECT_TRUE(statusAtOpen.startsWith("正在使用：锁屏命令")) << statusAtOpen.toStdString();
 }
 
 TEST_F(MainWindowTest, DownloadStartsTheDownloadRole) {
