@@ -179,6 +179,7 @@ void SaverRuntime::runLaunch(bool fromIdle) {
     launchStartedMs_ = nowMs();
     const LaunchOutcome out = launcher_.launch();
     launchPending_ = false;
+    endRequested_ = false;
     switch (out.decision.action) {
         case LaunchAction::Ignore: return;
         case LaunchAction::Retry:
@@ -190,6 +191,11 @@ void SaverRuntime::runLaunch(bool fromIdle) {
     if (!out.shown && !out.channel) last_.lastReason = out.decision.reason;
     // A user who stays away gets the next launch a full wait after this one ended.
     watch_.activity(nowMs());
+}
+
+void SaverRuntime::endShow() {
+    if (endShow_) endShow_();
+    else if (launcher_.busy()) endRequested_ = true;
 }
 
 bool SaverRuntime::lockWorkstationNow() {
@@ -310,11 +316,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     // Every screen goes black at once, before the album is loaded; the show's window comes over
     // the cover of its own screen. A key or click on a cover ends the show, even before its window
     // is up.
-    bool endEarly = false;
-    auto ended = [this, &endEarly] {
-        if (endShow_) endShow_();
-        else endEarly = true;
-    };
+    auto ended = [this] { endShow(); };
     auto covers = std::make_unique<ScreenCovers>(nullptr, ended);
     for (QWidget* w : covers->windows()) w->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -324,7 +326,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
     // Once the show's window is up: the keyboard and mouse grabbed so that the user's first key
     // ends the show instead of reaching the program underneath.
     auto windowUp = [&](QWidget* window, std::vector<QScreen*> shown) {
-        QTimer::singleShot(0, window, [this, window, shown, &endEarly, &covers] {
+        QTimer::singleShot(0, window, [this, window, shown, &covers] {
             for (QScreen* s : shown) covers->uncover(s);
             covers->setCoverNewScreens(shown.size() < 2);
             last_.lastShownScreens = int(shown.size());
@@ -336,7 +338,7 @@ void SaverRuntime::runShow(LaunchAction kind, const fs::path& file, const std::f
                          "seen on %d screen(s)\n",
                          last_.lastCoveredScreens, static_cast<long long>(last_.lastLaunchToCoversMs),
                          static_cast<long long>(last_.lastLaunchToWindowsMs), last_.lastShownScreens);
-            if (endEarly && endShow_) endShow_();
+            if (endRequested_ && endShow_) endShow_();
         });
     };
 

@@ -92,6 +92,9 @@ public:
     // Tray "锁机": restarts the idle clock and locks; says so when nothing could lock.
     bool lockWorkstationNow();
     bool showRunning() const { return launcher_.busy(); }
+    // Ends the show under way as a key press would, also before its window is up (Exit during a
+    // show); nothing when none runs.
+    void endShow();
     // How long the user has given no input, as the idle source in use tells it.
     std::int64_t sessionIdleMs() const { return watch_.sessionIdleMs(nowMs()); }
     SaverRuntimeState state();
@@ -136,6 +139,8 @@ private:
     SaverRuntimeState last_;
     std::int64_t launchStartedMs_ = 0;
     std::function<void()> endShow_;
+    // An end asked for before the show's window was up: it ends as soon as it is.
+    bool endRequested_ = false;
 };
 
 // The list "屏保文件:" made from a folder: "无", "随机", the file names without extension (sorted),

@@ -22,12 +22,29 @@
 
 namespace kalimo {
 
-namespace {
+MainPageServices::MainPageServices(const AppContext& ctx) : shortcutConfig_(ctx.configFile) {}
 
-platform::LinuxDesktopHook& desktopHook() {
-    static platform::LinuxDesktopHook hook(platform::LinuxDesktopHook::Options::fromEnvironment());
-    return hook;
+MainPageServices::~MainPageServices() {
+    if (!shortcutJobs_) return;
+    shortcutJobs_->cancel();
+    shortcutJobs_->stopThread();
 }
+
+platform::LinuxDesktopHook& MainPageServices::desktopHook() {
+    if (!desktopHook_)
+        desktopHook_ = std::make_unique<platform::LinuxDesktopHook>(platform::LinuxDesktopHook::Options::fromEnvironment());
+    return *desktopHook_;
+}
+
+launcher::ShortcutJobs& MainPageServices::shortcutJobs() {
+    if (!shortcutJobs_) {
+        shortcutJobs_ = std::make_unique<launcher::ShortcutJobs>(shortcutConfig_, launcher::ShortcutEnvironment::fromEnvironment());
+        shortcutJobs_->startThread();
+    }
+    return *shortcutJobs_;
+}
+
+namespace {
 
 template <typename Dialog, typename... Args>
 void runDialog(QWidget* parent, Args&&... args) {
@@ -66,21 +83,14 @@ QWidget* albumToolsPage(QWidget* parent, AppContext& ctx, Process& process, cons
     return page;
 }
 
-QWidget* systemPage(QWidget* parent, AppContext& ctx, Process& process) {
-    // The page and its search worker live as long as the program.
-    static ConfigStore config(ctx.configFile);
-    static launcher::ShortcutJobs* jobs = [] {
-        auto* j = new launcher::ShortcutJobs(config, launcher::ShortcutEnvironment::fromEnvironment());
-        j->startThread();
-        return j;
-    }();
+QWidget* systemPage(QWidget* parent, AppContext& ctx, Process& process, MainPageServices& services) {
     ui::SystemPage::Tools tools;
     tools.albumMaker = [&ctx, &process, parent] {
         ui::AlbumMakerDialog dialog(ctx.albumDir, ctx.programDir, process, steadyClock(), parent->window());
         dialog.exec();
     };
-    tools.themeManager = [&ctx, parent] {
-        ui::ThemeManagerDialog dialog(themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile)), desktopHook(),
+    tools.themeManager = [&ctx, &services, parent] {
+        ui::ThemeManagerDialog dialog(themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile)), services.desktopHook(),
                                       parent->window());
         dialog.exec();
     };
@@ -90,24 +100,25 @@ QWidget* systemPage(QWidget* parent, AppContext& ctx, Process& process) {
     };
     tools.photoCaptions = [parent] { runDialog<ui::PhotoCaptionDialog>(parent->window()); };
     tools.dataFolder = ctx.dataDir;
-    return new ui::SystemPage(config, *jobs, process, tools, parent);
+    return new ui::SystemPage(services.shortcutConfig(), services.shortcutJobs(), process, tools, parent);
 }
 
 }  // namespace
 
-QWidget* makeMainPage(int page, QWidget* parent, AppContext& ctx, Process& process,
+QWidget* makeMainPage(int page, QWidget* parent, AppContext& ctx, Process& process, MainPageServices& services,
                       const std::filesystem::path& toolProgram) {
     switch (page) {
         case 2: return albumToolsPage(parent, ctx, process, toolProgram);
         case 3:
             return new ui::ThemePage(ctx.programDir, themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile)),
-                                     ctx.themeDir, desktopHook(), parent);
-        case 5: return systemPage(parent, ctx, process);
+                                     ctx.themeDir, services.desktopHook(), parent);
+        case 5: return systemPage(parent, ctx, process, services);
         default: return nullptr;
     }
 }
 
 void runPageAction(const launcher::PageAction& action, QWidget* parent, AppContext& ctx, Process& process,
+                   MainPageServices& services,
                    const std::function<void(const std::filesystem::path& album)>& previewAlbum) {
     using launcher::AlbumTool;
     using launcher::PageActionKind;
@@ -116,7 +127,7 @@ void runPageAction(const launcher::PageAction& action, QWidget* parent, AppConte
         case PageActionKind::SetWallpaper: {
             themes::ThemeApplyRequest request;
             request.wallpaper = action.file;
-            const themes::ApplyReport report = desktopHook().apply(request);
+            const themes::ApplyReport report = services.desktopHook().apply(request);
             if (!report.ok) {
                 QMessageBox box(QMessageBox::Warning, "提示",
                                 QString::fromStdString("设置桌面墙纸失败。\n\n" + report.message), QMessageBox::Ok, window);
@@ -156,7 +167,7 @@ void runPageAction(const launcher::PageAction& action, QWidget* parent, AppConte
         case PageActionKind::OpenThemeMaker: {
             const themes::ThemePaths paths = themes::themePathsFor(ctx.programDir, ConfigStore(ctx.configFile));
             const std::filesystem::path folder = action.file.empty() ? ctx.themeDir : action.file.parent_path();
-            ui::ThemeMakerDialog maker(ctx.programDir, paths, folder, desktopHook(), window);
+            ui::ThemeMakerDialog maker(ctx.programDir, paths, folder, services.desktopHook(), window);
             maker.exec();
             break;
         }

@@ -47,6 +47,8 @@ public:
     // `kalimo-tool saver state`.
     std::string state() { return runtime_->stateText(); }
     bool showRunning() const { return runtime_->showRunning(); }
+    // Exit during a show: the show ends first, as a key press would end it.
+    void endShow() { runtime_->endShow(); }
 
 private:
     std::unique_ptr<platform::DesktopIdleSource> session_;

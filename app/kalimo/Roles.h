@@ -10,14 +10,7 @@
 
 namespace kalimo {
 
-class ShowWorkers;
-
-// Main role, after its start-up sequence: the main window (hidden when ctx.hideState is 1), with
-// the role's workers (started already).
-int runMainWindow(AppContext& ctx, Process& process, ShowWorkers& workers);
-// A second start of the main role: the running copy shows its window. Empty when it did (or has
-// no socket yet, still starting), else why not: it is stopped, hangs, or is not ours.
-std::string askRunningCopyToShow(const AppContext& ctx);
+// The main role, after its start-up sequence, is a MainApplication (MainApplication.h).
 // MP3 check process: one check thread and the check window for `mp3Path`.
 int runMusicCheckRole(AppContext& ctx, const std::string& mp3Path, int checkNumber);
 // Download manager: five workers and the download task list.

@@ -4,6 +4,7 @@
 // writes `kalimo " ,-MusicCheck,<mp3>,2"`, `kalimo " ,-DLFile"`, `kalimo " ,-WebInfo <arg>"`, the
 // autostart entry `kalimo ,-Hide`; a person may also type `kalimo -Hide` or
 // `kalimo -MusicCheck <mp3> 2`.
+#include "MainApplication.h"
 #include "Roles.h"
 
 #include "core/AppContext.h"
@@ -13,6 +14,7 @@
 #include "core/Startup.h"
 #include "launcher/ContentSite.h"
 #include "formats/Checksum.h"
+#include "platform/ControlClient.h"
 #include "platform/ExecutablePath.h"
 #include "platform/LockGuard.h"
 #include "platform/RuntimeFolder.h"
@@ -21,6 +23,9 @@
 #include "platform/session/DisplayCheck.h"
 #include "platform/web/WebModule.h"
 #include "saver/ShowWorkers.h"
+#include "shell/ControlProtocol.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,9 +47,21 @@ void holdForTests() {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A second start of the main role: the running copy shows its window. Empty when it did (or has
+// no socket yet, still starting), else why not: it is stopped, hangs, or is not ours.
+std::string askRunningCopyToShow(const AppContext& ctx) {
+    const auto socket = controlSocketPath(ctx.programDir, platform::runtimeFolder().c_str(), ::getuid());
+    // A few seconds at most: a stopped or hanging first copy must not hold this start.
+    const auto answer = platform::sendControlRequest(socket, "show", 3000);
+    if (answer.text == "ok\n") return {};
+    // No socket yet: the first copy is still starting (its window comes up by itself).
+    if (!answer.connected && !answer.untrusted) return {};
+    return answer.error.empty() ? "unexpected answer: " + answer.text : answer.error;
+}
+
 int runMainRole(AppContext& ctx, Process& process) {
     // The role's workers, stopped and joined when the role ends (Exit joins them before the
-    // process goes).
+    // event loop ends; the application goes before them).
     ShowWorkers workers(ctx);
     MainRoleHooks hooks;
     hooks.startThreads = [&process, &workers](AppContext&) -> std::string {
@@ -76,7 +93,11 @@ int runMainRole(AppContext& ctx, Process& process) {
     // would wait for it for ever: forget it unless a channel is really running.
     if (!platform::instanceHeld(kAppFlatMutex)) Settings(ctx.configFile).clearAppFlatRunTick();
     holdForTests();
-    int status = runMainWindow(ctx, process, workers);
+    int status = 0;
+    {
+        MainApplication application(ctx, process, workers);
+        status = application.run();
+    }
     ctx.quitFlag = 1;  // the workers see it at their next turn; `workers` waits for them as it goes
     return status;
 }

@@ -17,6 +17,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -31,6 +32,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -216,6 +218,136 @@ TEST(TrayProcessTest, StatusNotifierHostReadsAndUsesTheMenu) {
          {ids["退出"], "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
     EXPECT_TRUE(test::pumpUntil([&] { return !program.running(); }, 10000));
     EXPECT_EQ(ConfigStore(home / "cfty.xl").readString("DownLoad", "FLAG"), "9");
+}
+
+// A private X server, a private session bus and a StatusNotifier watcher on it, for a program that
+// puts its icon there.
+struct TrayDesktop {
+    test::TempDir runtime;
+    int display = 90;
+    std::unique_ptr<test::Background> xserver;
+    std::string address;
+    pid_t busPid = -1;
+    QDBusConnection connection{QString()};
+    QThread watcherThread;
+    Watcher watcher;
+    std::string problem;
+
+    TrayDesktop() {
+        while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") && display < 190) ++display;
+        xserver = std::make_unique<test::Background>(
+            "/usr/bin/Xvfb", std::vector<std::string>{":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"},
+            std::vector<std::string>{});
+        if (!pumpUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); })) {
+            problem = "no X server";
+            return;
+        }
+        const auto bus = test::runProgram("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+        if (bus.status != 0) {
+            problem = "no session bus: " + bus.err;
+            return;
+        }
+        const auto newline = bus.out.find('\n');
+        address = bus.out.substr(0, newline);
+        busPid = pid_t(std::atol(bus.out.c_str() + newline + 1));
+        connection = QDBusConnection::connectToBus(QString::fromStdString(address), "exitWatcher");
+        // The program asks the watcher while the test waits on the program: the watcher needs its
+        // own thread.
+        watcherThread.start();
+        watcher.moveToThread(&watcherThread);
+        if (!connection.isConnected() || !connection.registerVirtualObject("/StatusNotifierWatcher", &watcher) ||
+            !connection.registerService(kWatcherService))
+            problem = "no watcher on the bus";
+    }
+    ~TrayDesktop() {
+        connection.unregisterService(kWatcherService);
+        connection.unregisterObject("/StatusNotifierWatcher");
+        QDBusConnection::disconnectFromBus("exitWatcher");
+        watcherThread.quit();
+        watcherThread.wait();
+        if (busPid > 0) ::kill(busPid, SIGTERM);
+    }
+    std::vector<std::string> env(const fs::path& home, const fs::path& runtimeDir, const fs::path& config) const {
+        return {"KALIMO_HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtimeDir.string(), "XDG_CONFIG_HOME=" + config.string(),
+                "DISPLAY=:" + std::to_string(display), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + address,
+                "XDG_CURRENT_DESKTOP=", "SDL_AUDIODRIVER=dummy"};
+    }
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(watcher.item(), path, interface, method);
+        m.setArguments(args);
+        return connection.call(m, QDBus::Block, 5000);
+    }
+    // Picks the entry of the icon's menu as a tray host does; false when the menu has no such entry.
+    bool choose(const QString& label) {
+        const QDBusMessage menuPath = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                           {"org.kde.StatusNotifierItem", "Menu"});
+        if (menuPath.type() != QDBusMessage::ReplyMessage) return false;
+        const QString menu = menuPath.arguments()[0].value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+        const QDBusMessage layout = call(menu, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
+        if (layout.type() != QDBusMessage::ReplyMessage) return false;
+        std::vector<MenuEntry> entries;
+        readLayout(layout.arguments()[1].value<QDBusArgument>(), entries);
+        for (const MenuEntry& e : entries)
+            if (e.label == label) {
+                call(menu, "com.canonical.dbusmenu", "Event", {e.id, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
+                return true;
+            }
+        return false;
+    }
+};
+
+// Exit through the tray menu and through the control socket: a change made on the screensaver
+// page since its last save (it saves every 30 s) is written, the download manager is told, the
+// workers are stopped and the program returns from main with status 0.
+TEST(TrayProcessTest, ExitSavesTheLastChangeAndEndsWithStatusZero) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v dbus-daemon >/dev/null") != 0)
+        GTEST_SKIP() << "needs Xvfb, xdotool and dbus-daemon";
+    static int argc = 1;
+    static char name[] = "kalimo_app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    TrayDesktop desktop;
+    ASSERT_EQ(desktop.problem, "");
+
+    // The tray first: the watcher then knows no other icon.
+    for (const bool throughTray : {true, false}) {
+        SCOPED_TRACE(throughTray ? "tray menu" : "control socket");
+        test::TempDir home, runtime, config;
+        const auto socket = controlSocketPath(home.path(), runtime.path().c_str(), ::getuid());
+        test::Background program(KALIMO_BIN, {}, desktop.env(home.path(), runtime.path(), config.path()));
+        auto state = [&] {
+            return QJsonDocument::fromJson(QByteArray::fromStdString(platform::sendControlRequest(socket, "state", 3000).text))
+                .object();
+        };
+        auto password = [&] {
+            return state()["saverPage"].toObject()["controls"].toObject()["password"].toObject();
+        };
+        ASSERT_TRUE(pumpUntil([&] { return state()["mainVisible"].toBool() && password()["visible"].toBool(); }))
+            << QJsonDocument(state()).toJson().toStdString();
+        ASSERT_FALSE(password()["checked"].toBool());
+
+        // "在恢复时使用密码保护" ticked with the mouse, as a user does.
+        const QJsonArray rect = password()["rect"].toArray();
+        const auto click = test::runProgram(
+            "/usr/bin/env", {"xdotool", "mousemove", std::to_string(rect[0].toInt() + 8), std::to_string(rect[1].toInt() + rect[3].toInt() / 2),
+                             "click", "1"},
+            {"DISPLAY=:" + std::to_string(desktop.display)});
+        ASSERT_EQ(click.status, 0) << click.err;
+        ASSERT_TRUE(pumpUntil([&] { return password()["checked"].toBool(); }, 5000));
+        const fs::path settings = home.path() / "cfty.xl";
+        EXPECT_NE(ConfigStore(settings).readString("CONFIG", "PASSWORD"), "1") << "saved before Exit";
+
+        if (throughTray) {
+            ASSERT_TRUE(pumpUntil([&] { return !desktop.watcher.item().isEmpty(); })) << "the icon never registered";
+            ASSERT_TRUE(desktop.choose("退出"));
+        } else {
+            EXPECT_EQ(platform::sendControlRequest(socket, "exit").text, "ok\n");
+        }
+        EXPECT_EQ(program.waitForExit(10000), 0);
+        EXPECT_EQ(ConfigStore(settings).readString("CONFIG", "PASSWORD"), "1");
+        EXPECT_EQ(ConfigStore(settings).readString("DownLoad", "FLAG"), "9");
+        EXPECT_FALSE(fs::exists(socket)) << "the control socket goes with the program";
+    }
 }
 
 }  // namespace
