@@ -238,7 +238,7 @@ struct TrayDesktop {
         xserver = std::make_unique<test::Background>(
             "/usr/bin/Xvfb", std::vector<std::string>{":" + std::to_string(display), "-screen", "0", "1366x768x24", "-nolisten", "tcp"},
             std::vector<std::string>{});
-        if (!pumpUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); })) {
+        if (!test::pumpUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 20000)) {
             problem = "no X server";
             return;
         }
@@ -322,7 +322,7 @@ TEST(TrayProcessTest, ExitSavesTheLastChangeAndEndsWithStatusZero) {
         auto password = [&] {
             return state()["saverPage"].toObject()["controls"].toObject()["password"].toObject();
         };
-        ASSERT_TRUE(pumpUntil([&] { return state()["mainVisible"].toBool() && password()["visible"].toBool(); }))
+        ASSERT_TRUE(test::pumpUntil([&] { return state()["mainVisible"].toBool() && password()["visible"].toBool(); }, 20000))
             << QJsonDocument(state()).toJson().toStdString();
         ASSERT_FALSE(password()["checked"].toBool());
 
@@ -333,12 +333,12 @@ TEST(TrayProcessTest, ExitSavesTheLastChangeAndEndsWithStatusZero) {
                              "click", "1"},
             {"DISPLAY=:" + std::to_string(desktop.display)});
         ASSERT_EQ(click.status, 0) << click.err;
-        ASSERT_TRUE(pumpUntil([&] { return password()["checked"].toBool(); }, 5000));
+        ASSERT_TRUE(test::pumpUntil([&] { return password()["checked"].toBool(); }, 5000));
         const fs::path settings = home.path() / "cfty.xl";
         EXPECT_NE(ConfigStore(settings).readString("CONFIG", "PASSWORD"), "1") << "saved before Exit";
 
         if (throughTray) {
-            ASSERT_TRUE(pumpUntil([&] { return !desktop.watcher.item().isEmpty(); })) << "the icon never registered";
+            ASSERT_TRUE(test::pumpUntil([&] { return !desktop.watcher.item().isEmpty(); }, 20000)) << "the icon never registered";
             ASSERT_TRUE(desktop.choose("退出"));
         } else {
             EXPECT_EQ(platform::sendControlRequest(socket, "exit").text, "ok\n");
