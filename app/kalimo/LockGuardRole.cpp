@@ -20,10 +20,8 @@ int runLockGuardRole(AppContext& ctx, const std::filesystem::path& marker) {
         static char qtName[] = "kalimo";
         static char* qtArgv[] = {qtName, nullptr};
         QCoreApplication qt(qtArgc, qtArgv);
-        platform::DesktopIdleOptions options;
-        options.serveScreenSaver = false;
-        platform::DesktopIdleSource session(options);
-        const LockResult r = lockWorkstation(session, ctx.configFile);
+        const auto session = platform::makeLockSession();
+        const LockResult r = lockWorkstation(*session, ctx.configFile);
         std::fprintf(stderr, "kalimo: the show ended without its process; %s\n",
                      r.locked ? ("locked with " + r.method).c_str() : kLockFailedMessage);
     });

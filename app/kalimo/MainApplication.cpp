@@ -164,12 +164,7 @@ MainWindowSetup MainApplication::windowSetup() {
     setup.process = &process_;
     setup.trayAvailable = [this] { return tray_->available(); };
     setup.autostart = [this] { return autostartEntryFor(ctx_); };
-    setup.lockSession = []() -> std::unique_ptr<IdleSource> {
-        // Asks and locks only: the idle watch's own session serves the screensaver name.
-        platform::DesktopIdleOptions options;
-        options.serveScreenSaver = false;
-        return std::make_unique<platform::DesktopIdleSource>(options);
-    };
+    setup.lockSession = []() -> std::unique_ptr<IdleSource> { return platform::makeLockSession(); };
     setup.saverPage = [this](QWidget* parent) { return makeSaverPage(parent); };
     setup.saverPageState = [this] {
         if (!saverPage_) return QJsonObject();

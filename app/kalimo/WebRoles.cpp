@@ -37,10 +37,8 @@ void prepareWebEngine() { web::prepareWebEngineBeforeApplication(); }
 // screensaver (the user's LOCK_COMMAND, logind, xdg-screensaver, the screensaver service), checked
 // against logind's LockedHint. The channel is closing, so a failure can only be logged.
 void lockAfterChannel(const AppContext& ctx) {
-    platform::DesktopIdleOptions options;
-    options.serveScreenSaver = false;
-    platform::DesktopIdleSource session(options);
-    const LockResult r = lockWorkstation(session, ctx.configFile);
+    const auto session = platform::makeLockSession();
+    const LockResult r = lockWorkstation(*session, ctx.configFile);
     if (r.locked)
         std::fprintf(stderr, "kalimo: locked with %s\n", r.method.c_str());
     else

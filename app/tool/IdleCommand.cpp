@@ -198,10 +198,8 @@ int lockCommand(const std::vector<std::string>& args) {
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
     QCoreApplication qt(qtArgc, qtArgv);
-    platform::DesktopIdleOptions sessionOptions;
-    sessionOptions.serveScreenSaver = false;
-    platform::DesktopIdleSource session(sessionOptions);
-    const LockResult r = lockWorkstation(session, ctx.configFile);
+    const auto session = platform::makeLockSession();
+    const LockResult r = lockWorkstation(*session, ctx.configFile);
     if (!r.locked) {
         std::fprintf(stderr, "kalimo-tool: %s\n", kLockFailedMessage);
         return 1;

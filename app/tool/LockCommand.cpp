@@ -41,9 +41,8 @@ int lockCommand(const std::vector<std::string>& args) {
     static char qtName[] = "kalimo-tool";
     static char* qtArgv[] = {qtName, nullptr};
     QCoreApplication qt(qtArgc, qtArgv);
-    platform::DesktopIdleOptions options;
-    options.serveScreenSaver = false;
-    platform::DesktopIdleSource session(options);
+    const auto lockSession = platform::makeLockSession();
+    platform::DesktopIdleSource& session = *lockSession;
 
     if (verb == "show") {
         printState(session, configuredCommand(ctx));

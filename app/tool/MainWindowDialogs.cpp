@@ -23,11 +23,7 @@ AutostartEntry autostartEntry() {
                           home && *home ? ctx.programDir.string() : std::string());
 }
 
-std::unique_ptr<IdleSource> lockSession() {
-    platform::DesktopIdleOptions options;
-    options.serveScreenSaver = false;
-    return std::make_unique<platform::DesktopIdleSource>(options);
-}
+std::unique_ptr<IdleSource> lockSession() { return platform::makeLockSession(); }
 
 MainWindowSetup windowSetup() {
     MainWindowSetup setup;

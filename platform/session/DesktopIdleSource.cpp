@@ -252,4 +252,10 @@ bool DesktopIdleSource::lockOverDBus() {
         .has_value();
 }
 
+std::unique_ptr<DesktopIdleSource> makeLockSession() {
+    DesktopIdleOptions options;
+    options.serveScreenSaver = false;
+    return std::make_unique<DesktopIdleSource>(options);
+}
+
 }  // namespace kalimo::platform

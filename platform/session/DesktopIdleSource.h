@@ -68,4 +68,8 @@ private:
     std::optional<uint> gnomeCookie_;
 };
 
+// A session that asks and locks only, for the lock paths outside the idle watch: it never takes
+// the screensaver name, which the main role's own session serves.
+std::unique_ptr<DesktopIdleSource> makeLockSession();
+
 }  // namespace kalimo::platform
