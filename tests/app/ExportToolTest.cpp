@@ -21,6 +21,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -246,9 +247,14 @@ TEST(ExportToolTest, NoWaitOnAPipeAndNoVideoOverAFolderOrDevice) {
 
 TEST(ExportToolTest, PartFilesOfKilledExportsGoWithTheNextExport) {
     ExportFixture f;
-    const pid_t dead = ::fork();  // a process that has ended stands for an export killed mid-way
-    if (dead == 0) ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
+    // An export killed mid-way, as a process id that no process can have. An ended child's id would
+    // not do: many machines have only 32768 ids, and with the tests' many threads one is soon reused.
+    long dead = 4194304;
+    if (std::FILE* limit = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+        if (std::fscanf(limit, "%ld", &dead) != 1) dead = 4194304;
+        std::fclose(limit);
+    }
+    ++dead;
     const fs::path killed = f.temp / (".x.mp4.part-" + std::to_string(dead));
     const fs::path running = f.temp / (".x.mp4.part-" + std::to_string(::getpid()));
     writeText(killed, "half a video");

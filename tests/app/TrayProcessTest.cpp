@@ -299,7 +299,9 @@ struct TrayDesktop {
 // Exit through the tray menu and through the control socket: a change made on the screensaver
 // page since its last save (it saves every 30 s) is written, the download manager is told, the
 // workers are stopped and the program returns from main with status 0.
-TEST(TrayProcessTest, ExitSavesTheLastChangeAndEndsWithStatusZero) {
+// On a real X server the screensaver page's web view starts the web engine, which is not built with
+// the sanitizers: the suite's name keeps it to the plain build.
+TEST(ExitWithWebEngineTest, ExitSavesTheLastChangeAndEndsWithStatusZero) {
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v dbus-daemon >/dev/null") != 0)
         GTEST_SKIP() << "needs Xvfb, xdotool and dbus-daemon";
     static int argc = 1;
