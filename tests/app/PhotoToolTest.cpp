@@ -66,9 +66,9 @@ TEST(PhotoToolTest, PrepareAndMakeFollowTheChosenOrder) {
     const fs::path photos = temp / "photos";
     fs::create_directories(photos);
     auto taken = [](const char* date) {
-        TiffSpec spec;
-        spec.exif = {ascii(0x9003, date)};
-        return withApp1(tiff(spec), {}, greyJpeg(1600, 1200));
+        TiffLayout layout;
+        layout.exif = {ascii(0x9003, date)};
+        return withApp1(tiff(layout), {}, greyJpeg(1600, 1200));
     };
     writeBytes(photos / "a.jpg", taken("2024:01:01 00:00:00"));
     writeBytes(photos / "b.jpg", greyJpeg(1600, 1200));

@@ -25,7 +25,7 @@ struct Entry {
 
 // A TIFF of IFD0, an EXIF directory (pointed at by tag 0x8769 unless exifPointer says otherwise)
 // and, with a thumbnail, IFD1 holding a JPEG thumbnail as cameras write it.
-struct TiffSpec {
+struct TiffLayout {
     bool bigEndian = true;
     std::vector<Entry> ifd0, exif;
     std::optional<std::uint32_t> exifPointer;  // raw pointer value instead of the real one
@@ -51,7 +51,7 @@ private:
     bool be_;
 };
 
-inline Bytes tiff(const TiffSpec& s) {
+inline Bytes tiff(const TiffLayout& s) {
     TiffWriter w(s.bigEndian);
     w.b = {std::uint8_t(s.bigEndian ? 'M' : 'I'), std::uint8_t(s.bigEndian ? 'M' : 'I')};
     w.put16(2, 42);
@@ -113,8 +113,8 @@ inline Bytes withApp1(const Bytes& tiffBytes, std::optional<std::size_t> claimed
 inline Entry ascii(std::uint16_t tag, const std::string& text) { return {tag, 2, std::uint32_t(text.size() + 1), text + '\0', {}}; }
 inline Entry orientation(int v) { return {0x0112, 3, 1, std::string(1, char(v)), {}}; }
 
-inline TiffSpec cameraSpec() {
-    TiffSpec s;
+inline TiffLayout cameraLayout() {
+    TiffLayout s;
     s.ifd0 = {ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS 5D"), orientation(6), ascii(0x0132, "2021:03:04 10:00:00")};
     s.exif = {{0x9000, 7, 4, "0230", {}}, ascii(0x9003, "2019:12:31 23:59:58")};
     s.thumbnail = true;

@@ -18,10 +18,10 @@ namespace {
 
 using Bytes = test::Bytes;
 using test::ascii;
-using test::cameraSpec;
+using test::cameraLayout;
 using test::orientation;
 using test::tiff;
-using test::TiffSpec;
+using test::TiffLayout;
 using test::withApp1;
 
 // A PNG or WebP container around one metadata chunk (no picture: the reader walks chunks only).
@@ -69,27 +69,27 @@ TEST(PhotoExif, ReadsDateAndCameraFromEveryContainerAndSurvivesDamagedBlocks) {
         std::string date, make, model;
         int orientation;
     };
-    TiffSpec little = cameraSpec();
+    TiffLayout little = cameraLayout();
     little.bigEndian = false;
-    TiffSpec onlyDateTime;
+    TiffLayout onlyDateTime;
     onlyDateTime.ifd0 = {ascii(0x0132, "2018-07-08 09:10:11  ")};
-    TiffSpec exifOutOfRange = cameraSpec();
+    TiffLayout exifOutOfRange = cameraLayout();
     exifOutOfRange.exif.clear();
     exifOutOfRange.exifPointer = 0xFFFFFFF0u;
-    TiffSpec exifLoop = cameraSpec();  // the EXIF pointer leads back to IFD0
+    TiffLayout exifLoop = cameraLayout();  // the EXIF pointer leads back to IFD0
     exifLoop.exif.clear();
     exifLoop.exifPointer = 8;
-    TiffSpec hostileText;
+    TiffLayout hostileText;
     hostileText.ifd0 = {{0x010F, 2, 0xFFFFFFFFu, {}, 8}, {0x0110, 2, 40, {}, 0x7FFFFFF0u}, orientation(9)};
     hostileText.exif = {ascii(0x9003, "0000:00:00 00:00:00")};
-    TiffSpec countTooLarge = cameraSpec();
+    TiffLayout countTooLarge = cameraLayout();
     countTooLarge.thumbnail = false;
     countTooLarge.ifd0Count = 0xFFFF;  // more entries than the data holds: the ones that fit are read
-    Bytes badOrder = tiff(cameraSpec());
+    Bytes badOrder = tiff(cameraLayout());
     badOrder[0] = badOrder[1] = 'X';
 
     const std::vector<Case> cases = {
-        {"camera, big-endian, thumbnail", withApp1(tiff(cameraSpec())), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
+        {"camera, big-endian, thumbnail", withApp1(tiff(cameraLayout())), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
         {"camera, little-endian", withApp1(tiff(little)), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
         {"DateTime only, dashes", withApp1(tiff(onlyDateTime)), "2018:07:08 09:10:11", "", "", 1},
         {"no EXIF", test::greyJpeg(64, 48), "", "", "", 1},
@@ -97,9 +97,9 @@ TEST(PhotoExif, ReadsDateAndCameraFromEveryContainerAndSurvivesDamagedBlocks) {
         {"EXIF directory loops to IFD0", withApp1(tiff(exifLoop)), "2021:03:04 10:00:00", "Canon", "Canon EOS 5D", 6},
         {"texts out of range, zero date", withApp1(tiff(hostileText)), "", "", "", 1},
         {"entry count beyond the data", withApp1(tiff(countTooLarge)), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
-        {"segment longer than the file", withApp1(tiff(cameraSpec()), 0xFFF0), "", "", "", 1},
+        {"segment longer than the file", withApp1(tiff(cameraLayout()), 0xFFF0), "", "", "", 1},
         {"no TIFF byte order", withApp1(badOrder), "", "", "", 1},
-        {"PNG eXIf", pngWith(tiff(cameraSpec())), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
+        {"PNG eXIf", pngWith(tiff(cameraLayout())), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
         {"WebP EXIF", webpWith(tiff(little)), "2019:12:31 23:59:58", "Canon", "Canon EOS 5D", 6},
     };
     for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST(PhotoExif, ReadsDateAndCameraFromEveryContainerAndSurvivesDamagedBlocks) {
 }
 
 TEST(PhotoExif, WrittenSegmentKeepsDateAndCameraButNoOrientationOrThumbnail) {
-    const PhotoExif camera = readAny(withApp1(tiff(cameraSpec())));
+    const PhotoExif camera = readAny(withApp1(tiff(cameraLayout())));
     ASSERT_EQ(camera.orientation, 6);
     const Bytes app1 = makeApp1(camera);
     ASSERT_FALSE(app1.empty());

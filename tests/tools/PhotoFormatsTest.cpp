@@ -115,12 +115,12 @@ std::vector<unsigned char> withPngExif(std::vector<unsigned char> png, const std
     return png;
 }
 
-test::TiffSpec takenOn(const std::string& date) {
-    test::TiffSpec spec = test::cameraSpec();
-    spec.exif = {test::ascii(0x9003, date)};
-    spec.ifd0.erase(spec.ifd0.begin() + 2);  // no orientation
-    spec.thumbnail = false;
-    return spec;
+test::TiffLayout takenOn(const std::string& date) {
+    test::TiffLayout layout = test::cameraLayout();
+    layout.exif = {test::ascii(0x9003, date)};
+    layout.ifd0.erase(layout.ifd0.begin() + 2);  // no orientation
+    layout.thumbnail = false;
+    return layout;
 }
 
 enum class Corner { Red, Blue };
@@ -203,7 +203,7 @@ TEST(PhotoFormats, AlbumPhotosKeepTheDateTakenAndTheTableCanFollowIt) {
     TempDir dir;
     // Upright tall, stored wide with orientation 6, a thumbnail and the camera's texts.
     const RgbImage tall = test::quadrants(1200, 1600);
-    test::writeBytes(dir / "c_turned.jpg", test::withApp1(test::tiff(test::cameraSpec()), {}, test::toJpeg(test::storedForm(tall, 6))));
+    test::writeBytes(dir / "c_turned.jpg", test::withApp1(test::tiff(test::cameraLayout()), {}, test::toJpeg(test::storedForm(tall, 6))));
     test::writeBytes(dir / "a_new.jpg", test::withApp1(test::tiff(takenOn("2022:05:01 08:00:00")), {}, test::toJpeg(test::quadrants(1600, 1200))));
     test::writeBytes(dir / "b_none.jpg", test::toJpeg(test::quadrants(1600, 1200)));
     test::writeBytes(dir / "e_old.png", withPngExif(qtBytes(toQImage(test::quadrants(1600, 1200)), "png"), test::tiff(takenOn("2018:01:01 12:00:00"))));

@@ -305,10 +305,10 @@ TEST(AlbumToolDialogs, MakerMakesTheAlbumInTheOrderOfTheDatesTaken) {
     test::writeBytes(temp / "Love.ef_", std::vector<unsigned char>(tmpl.begin(), tmpl.end()));
     fs::create_directories(temp / "photos");
     auto taken = [](const char* date) {
-        test::TiffSpec spec;
-        spec.ifd0 = {test::ascii(0x010F, "Canon")};
-        spec.exif = {test::ascii(0x9003, date)};
-        return test::withApp1(test::tiff(spec), {}, test::greyJpeg(1600, 1200));
+        test::TiffLayout layout;
+        layout.ifd0 = {test::ascii(0x010F, "Canon")};
+        layout.exif = {test::ascii(0x9003, date)};
+        return test::withApp1(test::tiff(layout), {}, test::greyJpeg(1600, 1200));
     };
     test::writeBytes(temp / "photos" / "a.jpg", taken("2021:08:01 10:00:00"));
     test::writeBytes(temp / "photos" / "b.jpg", test::greyJpeg(1600, 1200));
