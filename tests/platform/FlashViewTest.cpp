@@ -7,7 +7,7 @@
 #include "ui/FlashProbe.h"
 #include "ui/FlashSaverWindow.h"
 #include "support/TempDir.h"
-#include "support/Application.h"
+#include "support/WebApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +29,11 @@ using test::TempDir;
 constexpr std::uint32_t kGreen = 0x00C800;
 constexpr std::uint32_t kRed = 0xFF0000;
 
-// One application for the whole test program. It is deleted before the program ends: the web
-// engine's threads must be stopped while Qt is still whole.
-QApplication* theApp = nullptr;
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        delete theApp;
-        theApp = nullptr;
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 QApplication& application() {
-    if (!theApp) {
-        // The web engine cannot run its sandbox as root; tests run that way on CI machines.
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        // Ruffle is installed beside the programs, not beside the test executables.
-        if (!qEnvironmentVariableIsSet("KALIMO_RUFFLE_DIR"))
-            qputenv("KALIMO_RUFFLE_DIR", (fs::path(KALIMO_TOOL_BIN).parent_path() / "ruffle").string().c_str());
-        web::prepareWebEngineBeforeApplication();
-        theApp = &test::application<QApplication>();
-    }
-    return *theApp;
+    // Ruffle is installed beside the programs, not beside the test executables.
+    if (!qEnvironmentVariableIsSet("KALIMO_RUFFLE_DIR"))
+        qputenv("KALIMO_RUFFLE_DIR", (fs::path(KALIMO_TOOL_BIN).parent_path() / "ruffle").string().c_str());
+    return test::webApplication();
 }
 
 fs::path writeMovie(const TempDir& dir, const std::string& name, const SimpleSwf& movie) {

@@ -12,7 +12,7 @@
 #include "support/TempDir.h"
 #include "ui/ContentView.h"
 #include "ui/MainWindow.h"
-#include "support/Application.h"
+#include "support/WebApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-// One application for the test program, deleted while Qt is whole (the web engine's threads).
-QApplication* theApp = nullptr;
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        delete theApp;
-        theApp = nullptr;
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 void application() {
-    if (theApp) return;
-    // The web engine cannot run its sandbox as root; tests run that way on CI machines.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("no_proxy", "127.0.0.1");
     qunsetenv("http_proxy");
-    web::prepareWebEngineBeforeApplication();
-    theApp = &test::application<QApplication>();
+    test::webApplication();
 }
 
 std::string offlinePage(const TempDir& dir, const std::string& name) {
