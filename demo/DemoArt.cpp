@@ -175,7 +175,11 @@ bool ensureDir(const fs::path& dir, WriteResult& result) {
     return true;
 }
 
-bool put(const fs::path& file, const std::vector<std::uint8_t>& bytes, WriteResult& result) {
+}  // namespace
+
+bool writeDemoFile(const fs::path& file, const std::vector<std::uint8_t>& bytes, WriteResult& result) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
     if (bytes.empty() || !writeFileAtomic(file, bytes.data(), bytes.size())) {
         result.ok = false;
         result.error = "cannot write " + file.string();
@@ -185,19 +189,17 @@ bool put(const fs::path& file, const std::vector<std::uint8_t>& bytes, WriteResu
     return true;
 }
 
-}  // namespace
-
 WriteResult writeTemplatePictures(const fs::path& dir) {
     WriteResult result;
     if (!ensureDir(dir, result)) return result;
     for (int n = 1; n <= kBackgroundCount; ++n)
-        if (!put(dir / ("bg_" + std::to_string(n) + ".jpg"), encodeJpeg(background(n), 88), result)) return result;
+        if (!writeDemoFile(dir / ("bg_" + std::to_string(n) + ".jpg"), encodeJpeg(background(n), 88), result)) return result;
     for (int n = 1; n <= kAnimationCount; ++n)
-        if (!put(dir / ("anim_" + std::to_string(n) + ".bmp"), encodeBmp(animationSheet(n)), result)) return result;
+        if (!writeDemoFile(dir / ("anim_" + std::to_string(n) + ".bmp"), encodeBmp(animationSheet(n)), result)) return result;
     for (int n = 1; n <= kFrameCount; ++n) {
         const bool bitmap = framePictureIsBitmap(n);
         const fs::path file = dir / ("frame_" + std::to_string(n) + (bitmap ? ".bmp" : ".jpg"));
-        if (!put(file, bitmap ? encodeBmp(framePicture(n)) : encodeJpeg(framePicture(n), 90), result)) return result;
+        if (!writeDemoFile(file, bitmap ? encodeBmp(framePicture(n)) : encodeJpeg(framePicture(n), 90), result)) return result;
     }
     return result;
 }
@@ -214,12 +216,12 @@ WriteResult writePhotos(const fs::path& dir) {
     for (int n = 1; n <= kLandscapePhotos; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "T__%02d_%s.jpg", n, landscapeNames[n - 1]);
-        if (!put(dir / name, encodeJpeg(landscapePhoto(n), 85), result)) return result;
+        if (!writeDemoFile(dir / name, encodeJpeg(landscapePhoto(n), 85), result)) return result;
     }
     for (int n = 1; n <= kPortraitPhotos; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "T__%02d_%s.jpg", kLandscapePhotos + n, portraitNames[n - 1]);
-        if (!put(dir / name, encodeJpeg(portraitPhoto(n), 85), result)) return result;
+        if (!writeDemoFile(dir / name, encodeJpeg(portraitPhoto(n), 85), result)) return result;
     }
     return result;
 }
@@ -230,7 +232,7 @@ WriteResult writeSong(const fs::path& file, Process& process) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".wav") {
-        put(file, wav, result);
+        writeDemoFile(file, wav, result);
         return result;
     }
     // MP3: the lame encoder turns a temporary WAV into the song; the result is renamed into place.
@@ -265,7 +267,7 @@ WriteResult writeSong(const fs::path& file, Process& process) {
 WriteResult writeCaptions(const fs::path& file) {
     WriteResult result;
     const std::string text = captionFile();
-    put(file, std::vector<std::uint8_t>(text.begin(), text.end()), result);
+    writeDemoFile(file, std::vector<std::uint8_t>(text.begin(), text.end()), result);
     return result;
 }
 

@@ -55,6 +55,10 @@ struct WriteResult {
     std::vector<std::filesystem::path> written;
 };
 
+// Writes the bytes (under a temporary name, then renamed; the folder made if missing) and records
+// the file; false, with the reason in `result`, when nothing could be written.
+bool writeDemoFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, WriteResult& result);
+
 // bg_N.jpg, anim_N.bmp and frame_N.bmp / frame_N.jpg into dir (created if missing).
 WriteResult writeTemplatePictures(const std::filesystem::path& dir);
 // T__*.jpg photos into dir (created if missing); the crop table is left to "croptable rebuild".

@@ -20,18 +20,6 @@ namespace {
 constexpr int kCorner = 18;   // radius of the start page's cut-off corners
 constexpr int kBorder = 26;   // width of the frame around the picture
 
-bool put(const fs::path& file, const std::vector<std::uint8_t>& bytes, WriteResult& result) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (bytes.empty() || !writeFileAtomic(file, bytes.data(), bytes.size())) {
-        result.ok = false;
-        result.error = "cannot write " + file.string();
-        return false;
-    }
-    result.written.push_back(file);
-    return true;
-}
-
 std::vector<std::uint8_t> textBytes(const std::string& utf8) {
     const std::string stored = utf8ToGb(utf8);
     return {stored.begin(), stored.end()};
@@ -217,19 +205,19 @@ WriteResult writeThemeFolder(const ThemeSample& sample, const fs::path& dir) {
                                     "\\WallPapers\\wallPaper.jpg\r\nTileWallpaper=0\r\nWallpaperStyle=10\r\n\r\n"
                                     "[VisualStyles]\r\nPath=%ResourceDir%\\Themes\\" + title + "\\" + title +
                                     ".msstyles\r\nColorStyle=NormalColor\r\nSize=NormalSize\r\n";
-    if (!put(dir / "theme.ini", textBytes(settings), result) ||
-        !put(dir / "style.msstyles", styleFile(layout, title), result) ||
-        !put(dir / "description.theme", textBytes(description), result) ||
-        !put(dir / "wallpaper.jpg", encodeJpeg(background(xp ? 4 : 3), 90), result))
+    if (!writeDemoFile(dir / "theme.ini", textBytes(settings), result) ||
+        !writeDemoFile(dir / "style.msstyles", styleFile(layout, title), result) ||
+        !writeDemoFile(dir / "description.theme", textBytes(description), result) ||
+        !writeDemoFile(dir / "wallpaper.jpg", encodeJpeg(background(xp ? 4 : 3), 90), result))
         return result;
     if (xp) {
-        if (!put(dir / "mask.jpg", encodeJpeg(startPageMask(), 100), result) ||
-            !put(dir / "frame.jpg", encodeJpeg(startPageFrame(), 95), result) ||
-            !put(dir / "ico" / "flower.ico", flowerIcon(), result) || !put(dir / "ico" / "star.ico", starIcon(), result))
+        if (!writeDemoFile(dir / "mask.jpg", encodeJpeg(startPageMask(), 100), result) ||
+            !writeDemoFile(dir / "frame.jpg", encodeJpeg(startPageFrame(), 95), result) ||
+            !writeDemoFile(dir / "ico" / "flower.ico", flowerIcon(), result) || !writeDemoFile(dir / "ico" / "star.ico", starIcon(), result))
             return result;
     } else {
-        if (!put(dir / "ico" / "moon.ico", moonIcon(), result) || !put(dir / "ico" / "star.ico", starIcon(), result) ||
-            !put(dir / "en-US" / (title + ".msstyles.mui"), textBytes("KALIMO-STYLE-TEXT " + title + "\r\n"), result))
+        if (!writeDemoFile(dir / "ico" / "moon.ico", moonIcon(), result) || !writeDemoFile(dir / "ico" / "star.ico", starIcon(), result) ||
+            !writeDemoFile(dir / "en-US" / (title + ".msstyles.mui"), textBytes("KALIMO-STYLE-TEXT " + title + "\r\n"), result))
             return result;
     }
     return result;
